@@ -1,0 +1,60 @@
+// The archive file beside the program: where it lies, how a line is
+// appended, and how it is read back line by line into fields.
+//
+// The file is single-byte text (ISO 8859-1), one record per line, lines
+// ended by CR LF, every field followed by ";". Records are only appended.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace archive {
+
+// What went wrong with a file, for the window to tell the user.
+struct [[nodiscard]] FileStatus {
+    enum class Failure { None, Open, Read, Write, Sync, IsArchive };
+    Failure failure = Failure::None;
+    std::error_code error;
+    std::filesystem::path path;
+
+    [[nodiscard]] bool ok() const { return failure == Failure::None; }
+    static FileStatus Ok() { return {}; }
+};
+
+// The program file's folder and base name.
+struct ProgramPlace {
+    std::u16string folder;    // without a trailing separator; empty when the path has none
+    std::u16string baseName;  // the file name up to its first dot, or all of it without a dot
+};
+[[nodiscard]] ProgramPlace SplitProgramPath(std::u16string_view programPath);
+
+// A file named `name` in `folder`, joined with the platform's separator.
+[[nodiscard]] std::filesystem::path FileBeside(std::u16string_view folder, std::u16string_view name);
+
+// "Archivio" + base name + ".csv" beside the program.
+[[nodiscard]] std::filesystem::path ArchivePath(const ProgramPlace& place);
+
+// Appends one complete line (ending in CR LF) to the file, creating it when
+// missing. A file whose last line was torn off starts the new line on a
+// fresh one. The data is on disk when this returns ok.
+FileStatus AppendLine(const std::filesystem::path& path, std::string_view line);
+
+// The fields of one archive line: up to eight texts, as Latin-1 bytes.
+// Views into the reader's buffer, valid during the callback only.
+using LineFields = std::array<std::string_view, 8>;
+
+// Splits a line without its line end: ";" closes a field, the rest after the
+// eighth ";" is dropped, missing fields stay empty.
+[[nodiscard]] LineFields SplitLine(std::string_view line);
+
+// Hands every complete line of the archive to `onLine`, in file order. Lines
+// may be of any length; a last line without a line end is not a line yet.
+// A missing archive is created empty and has no lines.
+FileStatus ReadArchive(const std::filesystem::path& path,
+                       const std::function<void(const LineFields&)>& onLine);
+
+}  // namespace archive

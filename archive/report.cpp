@@ -1,0 +1,262 @@
+#include "archive/report.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "archive/file_io.h"
+#include "archive/record.h"
+#include "sheet/money.h"
+
+namespace archive {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+using Cells = std::array<std::string_view, 6>;
+using Totals = std::array<std::string, 3>;  // "%0.2f" with a comma, or empty without rows
+constexpr std::size_t kFirstAmount = 2;
+
+// Report text in its two forms; the driver streams each piece to the file.
+class Form {
+public:
+    virtual ~Form() = default;
+    virtual void Head(std::string& out, const ReportColumns& columns) const = 0;
+    virtual void Row(std::string& out, const Cells& cells) const = 0;
+    virtual void Tail(std::string& out, const ReportColumns& columns, const ReportStamp& stamp,
+                      const Totals& totals) const = 0;
+};
+
+// Cell text copied from the archive or the note must not become markup.
+void AppendEscaped(std::string& out, std::string_view text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out.push_back(c);
+        }
+    }
+}
+
+class HtmlForm final : public Form {
+public:
+    void Head(std::string& out, const ReportColumns& columns) const override
+    {
+        out += "<HTML><HEAD><TITLE>Report</TITLE><style type=\"text/css\">.Font {font-family: "
+               "Arial Narrow;font-size: 12px;}";
+        out += kCrLf;
+        for (const char* line :
+             {".ShdFotoMenu{", "font-family: Bernard MT Condensed,arial,verdana,Helvetica,sans-serif;",
+              "font-size: 12px;", "font-color: #fff;", "width: 100%;", "border: 2px solid #222;",
+              "background: #fed;", "vertical-align: middle;",
+              "-moz-box-shadow: 5px 5px 10px 7px #555;",
+              "-webkit-box-shadow: 5px 5px 10px 7px #555;", "box-shadow: 5px 5px 10px 7px #555;",
+              "}", "</style>", "</HEAD>"}) {
+            out += line;
+            out += kCrLf;
+        }
+        out += "<BODY><TABLE class=\"ShdFotoMenu\" align=\"center\" valign=\"center\" border=\"1\">";
+        HeadRow(out, columns.htmlHeads);
+    }
+
+    void Row(std::string& out, const Cells& cells) const override
+    {
+        out += "<TR>";
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].empty()) {
+                out += "<TD>&nbsp</TD>";
+                continue;
+            }
+            out += i + 1 == cells.size() ? "<TD align=\"left\">" : "<TD align=\"center\">";
+            AppendEscaped(out, cells[i]);
+            out += "</TD>";
+        }
+        out += "</TR>";
+    }
+
+    void Tail(std::string& out, const ReportColumns& columns, const ReportStamp& stamp,
+              const Totals& totals) const override
+    {
+        HeadRow(out, columns.htmlTotalHeads);
+        const char* const opens[] = {
+            "<TR><TH align=\"center\">", "</TH><TH align = \"center\">", "</TH><TH align=\"center\">",
+            "</TH><TH align = \"center\">", "</TH><TH align = \"center\">", "</TH><TH align = \"left\">"};
+        std::string text;
+        const auto put = [&](std::size_t i, std::string_view value) {
+            out += opens[i];
+            AppendEscaped(out, value);
+        };
+        put(0, Latin1(stamp.date));
+        put(1, Latin1(stamp.time));
+        for (std::size_t i = 0; i < totals.size(); ++i) {
+            text.clear();
+            sheet::AppendFormattedAmount(text, totals[i]);
+            put(kFirstAmount + i, text);
+        }
+        put(5, Latin1(stamp.note));
+        out += "</TH></TR></TABLE></BODY></HTML>";
+    }
+
+private:
+    static void HeadRow(std::string& out, const ReportColumns::Words& words)
+    {
+        out += "<TR>";
+        for (const char* word : words) {
+            out += "<TH align=\"center\">";
+            out += word;
+            out += "</TH>";
+        }
+        out += "</TR>";
+    }
+};
+
+class CsvForm final : public Form {
+public:
+    void Head(std::string& out, const ReportColumns& columns) const override
+    {
+        Words(out, columns.csvHeads);
+    }
+
+    void Row(std::string& out, const Cells& cells) const override
+    {
+        for (std::string_view cell : cells) {
+            out += cell;
+            out += ';';
+        }
+        out += kCrLf;
+    }
+
+    void Tail(std::string& out, const ReportColumns& columns, const ReportStamp& stamp,
+              const Totals& totals) const override
+    {
+        Words(out, columns.csvTotalHeads);
+        AppendLatin1(out, stamp.date);
+        out += ';';
+        AppendLatin1(out, stamp.time);
+        out += ';';
+        for (const std::string& total : totals) {
+            sheet::AppendFormattedAmount(out, total);
+            out += ';';
+        }
+        AppendLatin1(out, stamp.note);
+        out += ';';
+        out += kCrLf;
+    }
+
+private:
+    static void Words(std::string& out, const ReportColumns::Words& words)
+    {
+        for (const char* word : words) {
+            out += word;
+            out += ';';
+        }
+        out += kCrLf;
+    }
+};
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return false;
+    const auto canonicalB = std::filesystem::weakly_canonical(b, ec);
+    return !ec && canonicalA == canonicalB;
+}
+
+}  // namespace
+
+ReportKind KindOfReport(std::u16string_view chosenPath)
+{
+    const std::size_t dot = chosenPath.rfind(u'.');
+    if (dot == std::u16string_view::npos)
+        return ReportKind::Csv;
+    const std::u16string_view ext = chosenPath.substr(dot + 1);
+    const bool html = std::equal(ext.begin(), ext.end(), u"html", u"html" + 4, [](char16_t c, char16_t l) {
+        return (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == l;
+    });
+    return html ? ReportKind::Html : ReportKind::Csv;
+}
+
+FileStatus WriteReport(const std::filesystem::path& archivePath,
+                       const std::filesystem::path& outPath, ReportKind kind,
+                       const ReportColumns& columns, const ReportStamp& stamp)
+{
+    using Failure = FileStatus::Failure;
+    const auto status = [&](Failure failure, int err) {
+        return FileStatus{failure, std::error_code(err, std::generic_category()), outPath};
+    };
+    if (SameFile(archivePath, outPath))
+        return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
+
+    std::vector<char> buffer(1 << 16);  // outlives the stream that uses it
+    FilePtr out = OpenFile(outPath, "wb");
+    if (!out)
+        return status(Failure::Open, errno);
+    std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
+
+    const HtmlForm html;
+    const CsvForm csv;
+    const Form& form = kind == ReportKind::Html ? static_cast<const Form&>(html) : csv;
+    std::string text;
+    bool writeFailed = false;
+    const auto flushText = [&] {
+        writeFailed |= std::fwrite(text.data(), 1, text.size(), out.get()) != text.size();
+        text.clear();
+    };
+
+    form.Head(text, columns);
+    flushText();
+
+    std::array<double, 3> sums{};
+    bool anyLine = false;
+    std::array<std::string, 3> amounts;
+    const FileStatus read = ReadArchive(archivePath, [&](const LineFields& fields) {
+        anyLine = true;
+        Cells cells;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            cells[i] = fields[columns.field[i]];
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            const std::string_view raw = cells[kFirstAmount + i];
+            sums[i] += sheet::ParseAmount(raw);
+            amounts[i].clear();
+            sheet::AppendFormattedAmount(amounts[i], raw);
+            cells[kFirstAmount + i] = amounts[i];
+        }
+        form.Row(text, cells);
+        if (text.size() >= buffer.size())
+            flushText();
+    });
+
+    Totals totals;
+    if (anyLine) {
+        for (std::size_t i = 0; i < totals.size(); ++i) {
+            totals[i] = sheet::FixedTwo(sums[i]);
+            std::replace(totals[i].begin(), totals[i].end(), '.', ',');
+        }
+    }
+    form.Tail(text, columns, stamp, totals);
+    flushText();
+
+    errno = 0;
+    const bool flushed = std::fflush(out.get()) == 0 && !writeFailed && !std::ferror(out.get());
+    const int writeErr = errno ? errno : EIO;
+    const bool closed = std::fclose(out.release()) == 0;
+    if (!read.ok() || !flushed || !closed) {
+        std::error_code ignored;
+        std::filesystem::remove(outPath, ignored);  // a partial report would mislead
+        if (!read.ok())
+            return read;
+        return status(Failure::Write, flushed ? errno : writeErr);
+    }
+    return FileStatus::Ok();
+}
+
+}  // namespace archive

@@ -1,0 +1,54 @@
+// The report of the whole archive: one row per archive line and a totals
+// row, written as an HTML table or as a ";"-separated export, streamed from
+// the archive to the output file line by line.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "archive/archive_file.h"
+
+namespace archive {
+
+// Which line fields an edition's report shows and how it heads them. Cells
+// 2 to 4 are amounts: shown in the display form and totalled.
+struct ReportColumns {
+    using Words = std::array<const char*, 6>;
+    std::array<int, 6> field;  // line field (0-based) shown in each cell
+    Words htmlHeads;
+    Words htmlTotalHeads;
+    Words csvHeads;
+    Words csvTotalHeads;
+};
+
+// The full edition's report: amount, CASH and TOTALE of eight-field records.
+inline constexpr ReportColumns kFullReport{
+    {0, 1, 2, 5, 6, 7},
+    {"DATA", "ORA", "IMPORTO", "CASH", "TOTALE", "NOTA"},
+    {"DATA", "ORA", "IMPORTO TOTALE", "CASH TOTALE", "TOTALE DERAV", "NOTA"},
+    {"DATA", "ORA", "IMPORTO", "CASH", "TOTALE", "NOTA"},
+    {"DATA", "ORA", "IMPORTO", "TOTALE CASH", "TOTALE DERAV", "NOTA"},
+};
+
+enum class ReportKind { Html, Csv };
+
+// HTML when the chosen path's text after its last "." is "html" in any case;
+// the export otherwise, a name without an extension included.
+[[nodiscard]] ReportKind KindOfReport(std::u16string_view chosenPath);
+
+// What the totals row says besides the sums: the report moment and the note
+// typed in the sheet.
+struct ReportStamp {
+    std::u16string date, time, note;
+};
+
+// Writes the report of the archive at `archivePath` into `outPath`, creating
+// or emptying it. Refuses an output that is the archive itself, under any
+// name. On failure the output is removed.
+FileStatus WriteReport(const std::filesystem::path& archivePath,
+                       const std::filesystem::path& outPath, ReportKind kind,
+                       const ReportColumns& columns, const ReportStamp& stamp);
+
+}  // namespace archive

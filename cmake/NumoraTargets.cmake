@@ -1,0 +1,15 @@
+# One helper per kind of target keeps the folders' CMakeLists to a line each.
+
+# numora_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# A GoogleTest program registered with CTest. GUI tests run on Qt's offscreen
+# platform so they need no display.
+function(numora_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_GUI)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;QT_ENABLE_HIGHDPI_SCALING=0")
+  endif()
+endfunction()

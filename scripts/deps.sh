@@ -1,0 +1,23 @@
+# Sourced by the other scripts: installs the Debian packages the build needs,
+# only those that are missing, so a ready machine pays nothing.
+numora_packages="cmake make g++ qt6-base-dev qt6-translations-l10n libgtest-dev fonts-dejavu-core"
+
+numora_install_missing() {
+  local missing=""
+  for p in $numora_packages "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing:$missing"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+}
+
+# Configures (once) and builds the tree in build/ with all cores.
+numora_build() {
+  local dir="$1"; shift
+  [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j "$(nproc)"
+}

@@ -1,0 +1,213 @@
+#include "sheet/money.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+#include <stdlib.h>
+
+namespace sheet {
+namespace {
+
+// Shared by the UTF-16 texts of the window and the Latin-1 bytes of the
+// archive, which the report regroups without widening them first.
+template <class Ch>
+void FormatInto(std::basic_string<Ch>& out, std::basic_string_view<Ch> text)
+{
+    if (text.empty())
+        return;
+    // Every "-" goes, and every "." (they are group separators, or the amount
+    // is in whole euros); what is left keeps its order.
+    auto kept = [](Ch c) { return c != Ch('-') && c != Ch('.'); };
+    const auto comma = std::find(text.begin(), text.end(), Ch(','));
+    const bool wholeEuros = comma == text.end();
+    // k: where the first comma lands in what is kept; groups count back from it.
+    const std::size_t k = std::count_if(text.begin(), comma, kept);
+
+    if (text.find(Ch('-')) != std::basic_string_view<Ch>::npos)
+        out.push_back(Ch('-'));
+    std::size_t j = 0;
+    for (Ch c : text) {
+        if (!kept(c))
+            continue;
+        if (j >= 1 && j < k && (k - j) % 3 == 0)
+            out.push_back(Ch('.'));
+        out.push_back(c);
+        ++j;
+    }
+    if (wholeEuros) {
+        out.push_back(Ch(','));
+        out.push_back(Ch('0'));
+        out.push_back(Ch('0'));
+    }
+}
+
+bool IsCSpace(char32_t c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+double StrtodClassic(const std::string& text)
+{
+#ifdef _WIN32
+    static const _locale_t classic = _create_locale(LC_NUMERIC, "C");
+    return _strtod_l(text.c_str(), nullptr, classic);
+#else
+    static const locale_t classic = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    return strtod_l(text.c_str(), nullptr, classic);
+#endif
+}
+
+// Narrows a UTF-16 text for the numeric parsers: anything outside ASCII
+// cannot be part of a number and becomes a byte that ends one.
+std::string Narrow(std::u16string_view text)
+{
+    std::string out(text.size(), '\0');
+    std::transform(text.begin(), text.end(), out.begin(),
+                   [](char16_t c) { return c < 0x80 ? char(c) : '\x7f'; });
+    return out;
+}
+
+template <class Ch>
+double ParseDisplay(std::basic_string_view<Ch> text)
+{
+    if (text.empty())
+        return 0;
+    std::string copy;
+    copy.reserve(text.size());
+    for (Ch c : text) {
+        if (c == Ch('.'))
+            continue;
+        const auto u = static_cast<std::make_unsigned_t<Ch>>(c);
+        copy.push_back(c == Ch(',') ? '.' : (u < 0x80 ? char(u) : '\x7f'));
+    }
+    return CDouble(copy);
+}
+
+}  // namespace
+
+std::u16string FormatAmount(std::u16string_view text)
+{
+    std::u16string out;
+    FormatInto(out, text);
+    return out;
+}
+
+void AppendFormattedAmount(std::string& out, std::string_view text)
+{
+    FormatInto(out, text);
+}
+
+std::string FixedTwo(double value)
+{
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    return std::string(buf, res.ptr);
+}
+
+std::u16string Widen(std::string_view ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::u16string AmountText(double value)
+{
+    std::string fixed = FixedTwo(value);
+    std::replace(fixed.begin(), fixed.end(), '.', ',');
+    return FormatAmount(Widen(fixed));
+}
+
+double CDouble(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::string_view rest = text.substr(i);
+    // from_chars is locale-free and fast but knows no hexadecimal and gives
+    // up on overflow; the classic-locale strtod settles those rare texts.
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
+        return StrtodClassic(std::string(text));
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-'))
+        return 0;  // a second sign: no number
+    double value = 0;
+    const auto res = std::from_chars(rest.data(), rest.data() + rest.size(), value,
+                                     std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range)
+        return StrtodClassic(std::string(text));
+    if (res.ec != std::errc())
+        return 0;
+    return negative ? -value : value;
+}
+
+double ParseAmount(std::u16string_view text)
+{
+    return ParseDisplay(text);
+}
+
+double ParseAmount(std::string_view text)
+{
+    return ParseDisplay(text);
+}
+
+Normalized NormalizeAmount(std::u16string_view typed)
+{
+    std::string copy = Narrow(typed);
+    if (copy.find(',') != std::string::npos && copy.find('.') != std::string::npos)
+        std::erase(copy, '.');  // points beside a comma group the digits
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    const double value = CDouble(copy);
+    return {AmountText(value), value};
+}
+
+std::int32_t ReadCount(std::u16string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        magnitude = std::min<std::int64_t>(magnitude * 10 + (text[i] - u'0'), -kMin);
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(std::clamp(value, kMin, kMax));
+}
+
+std::u16string RowValueOf(std::int32_t count, int factor)
+{
+    if (count == 0)
+        return {};
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::int64_t{count} * factor);
+    return Widen(std::string_view(buf, res.ptr - buf));
+}
+
+std::u16string CentRowValueOf(std::int32_t count, int factorCents)
+{
+    if (count == 0)
+        return {};
+    return Widen(FixedTwo(static_cast<double>(std::int64_t{count} * factorCents) / 100.0));
+}
+
+std::u16string RowValue(std::u16string_view countText, int factor)
+{
+    return RowValueOf(ReadCount(countText), factor);
+}
+
+std::u16string CentRowValue(std::u16string_view countText, int factorCents)
+{
+    return CentRowValueOf(ReadCount(countText), factorCents);
+}
+
+}  // namespace sheet

@@ -1,0 +1,66 @@
+// Money texts of the count sheet.
+//
+// Amounts live as text. The display form is Italian: an optional "-", "."
+// between groups of three integer digits and "," before the decimals
+// (1.234,50). Every conversion between number and text goes through the "C"
+// conventions (a point, no grouping) whatever the process locale is, so the
+// user's regional settings never change what is shown or recorded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sheet {
+
+// Regroups an amount text into the display form: every "-" moves to the front,
+// points are taken as group separators, ",00" is added when there are no
+// decimals, and "." is put before every third integer digit. Characters that
+// are not "-", "," or "." are carried over and counted like digits.
+[[nodiscard]] std::u16string FormatAmount(std::u16string_view text);
+
+// FormatAmount, appending to `out`; the form the report writers stream with.
+void AppendFormattedAmount(std::string& out, std::string_view text);
+
+// The display form of a value with two decimals: 1234.5 gives "1.234,50".
+[[nodiscard]] std::u16string AmountText(double value);
+
+// The value of a display-form text; a point is a group separator there,
+// "," the decimal one. Text that holds no number reads as 0.
+[[nodiscard]] double ParseAmount(std::u16string_view text);
+[[nodiscard]] double ParseAmount(std::string_view text);
+
+// What leaving the amount or cash field makes of the typed text: a point
+// alone is taken as the decimal separator.
+struct Normalized {
+    std::u16string text;  // AmountText of value
+    double value = 0;
+};
+[[nodiscard]] Normalized NormalizeAmount(std::u16string_view typed);
+
+// The count in a count text, read like the C library's decimal text-to-integer
+// conversion: leading blanks and one sign, digits up to the first non-digit,
+// no digits give 0, values beyond 32 bits clamp to its ends.
+[[nodiscard]] std::int32_t ReadCount(std::u16string_view text);
+
+// The row value of a whole-euro row: count x factor as plain digits ("1500"),
+// empty for a count of 0. Computed in 64 bits, so a huge count never wraps.
+[[nodiscard]] std::u16string RowValue(std::u16string_view countText, int factor);
+[[nodiscard]] std::u16string RowValueOf(std::int32_t count, int factor);
+
+// The row value of a cent row: count x factor cents as euros with a point and
+// two decimals ("1.50"), empty for a count of 0.
+[[nodiscard]] std::u16string CentRowValue(std::u16string_view countText, int factorCents);
+[[nodiscard]] std::u16string CentRowValueOf(std::int32_t count, int factorCents);
+
+// Text-to-double in the "C" conventions, like strtod in the classic locale:
+// leading blanks, one sign, the longest numeric prefix; no number gives 0.
+[[nodiscard]] double CDouble(std::string_view text);
+
+// "%0.2f" in the "C" conventions: "1234.50", "-0.00", "inf".
+[[nodiscard]] std::string FixedTwo(double value);
+
+// Text conversions between the sheet's UTF-16 texts and plain ASCII literals.
+[[nodiscard]] std::u16string Widen(std::string_view ascii);
+
+}  // namespace sheet
