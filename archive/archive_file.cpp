@@ -91,17 +91,19 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line)
 
 LineFields SplitLine(std::string_view line)
 {
+    // find() jumps to each separator; the report splits every line of the
+    // archive, so this loop is on its hot path.
     LineFields fields{};
-    std::size_t field = 0;
     std::size_t start = 0;
-    for (std::size_t pos = 0; pos < line.size() && field < fields.size(); ++pos) {
-        if (line[pos] == ';') {
-            fields[field++] = line.substr(start, pos - start);
-            start = pos + 1;
+    for (std::string_view& field : fields) {
+        const std::size_t end = line.find(';', start);
+        if (end == std::string_view::npos) {
+            field = line.substr(start);
+            break;
         }
+        field = line.substr(start, end - start);
+        start = end + 1;
     }
-    if (field < fields.size())
-        fields[field] = line.substr(start);
     return fields;
 }
 

@@ -30,17 +30,24 @@ public:
 };
 
 // Cell text copied from the archive or the note must not become markup.
+// Runs without such characters, nearly every cell, are appended in one piece.
 void AppendEscaped(std::string& out, std::string_view text)
 {
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.push_back(c);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        default: continue;
         }
+        out.append(text, run, i - run);
+        out += entity;
+        run = i + 1;
     }
+    out.append(text, run);
 }
 
 class HtmlForm final : public Form {
@@ -66,17 +73,18 @@ public:
 
     void Row(std::string& out, const Cells& cells) const override
     {
-        out += "<TR>";
+        using namespace std::string_view_literals;  // lengths known at compile time
+        out += "<TR>"sv;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (cells[i].empty()) {
-                out += "<TD>&nbsp</TD>";
+                out += "<TD>&nbsp</TD>"sv;
                 continue;
             }
-            out += i + 1 == cells.size() ? "<TD align=\"left\">" : "<TD align=\"center\">";
+            out += i + 1 == cells.size() ? "<TD align=\"left\">"sv : "<TD align=\"center\">"sv;
             AppendEscaped(out, cells[i]);
-            out += "</TD>";
+            out += "</TD>"sv;
         }
-        out += "</TR>";
+        out += "</TR>"sv;
     }
 
     void Tail(std::string& out, const ReportColumns& columns, const ReportStamp& stamp,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <locale.h>
 #include <stdlib.h>
@@ -69,11 +70,52 @@ std::string Narrow(std::u16string_view text)
     return out;
 }
 
+// A plain display amount ("-1.234,50": an optional leading "-", digits with
+// any points, at most one "," with digits after it), read as whole digits
+// and one division. Both operands are exact and the division rounds once,
+// so the value is the one the C conversion gives for the same text. False
+// for anything else, or when the digits do not fit a double exactly.
+template <class Ch>
+bool ParsePlainAmount(std::basic_string_view<Ch> text, double& value)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+    const bool negative = !text.empty() && text[0] == Ch('-');
+    std::uint64_t digits = 0;
+    std::size_t whole = 0, decimals = 0;
+    bool comma = false;
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        const Ch c = text[i];
+        if (c == Ch('.'))
+            continue;
+        if (c == Ch(',') && !comma) {
+            comma = true;
+            continue;
+        }
+        if (c < Ch('0') || c > Ch('9') || digits > (kExact - 10) / 10)
+            return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(c - Ch('0'));
+        if (comma)
+            ++decimals;
+        else
+            ++whole;
+    }
+    if (whole == 0 || (comma && decimals == 0) || decimals >= std::size(kPow10))
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPow10[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 template <class Ch>
 double ParseDisplay(std::basic_string_view<Ch> text)
 {
     if (text.empty())
         return 0;
+    if (double value; ParsePlainAmount(text, value))
+        return value;
     std::string copy;
     copy.reserve(text.size());
     for (Ch c : text) {
