@@ -1,12 +1,17 @@
 # One helper per kind of target keeps the folders' CMakeLists to a line each.
 
 # numora_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
-# A GoogleTest program registered with CTest. GUI tests run on Qt's offscreen
-# platform so they need no display.
+# A GoogleTest program registered with CTest. GUI tests get a main that runs
+# a QApplication, and run on Qt's offscreen platform so they need no display.
 function(numora_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(ARG_GUI)
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/gui/gui_main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest)
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_GUI)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT

@@ -1,0 +1,21 @@
+// Start-up and end of an edition's program: Qt set up for physical pixels,
+// the names and icon, the one sheet window run until Esc or close.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class OutsideWorld;
+
+struct ProgramInfo {
+    const char* name;  // the application name: "Numora", "Orvanta", "Raziz"
+};
+
+using DialogFactory = std::function<std::unique_ptr<QDialog>(OutsideWorld&)>;
+
+// Runs the program; returns the process exit code.
+int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFactory& makeDialog);
+
+// The program icon, drawn for every size from 16 to 256 pixels.
+[[nodiscard]] QIcon ProgramIcon();

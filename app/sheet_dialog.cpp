@@ -1,0 +1,191 @@
+#include "app/sheet_dialog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "app/outside_world.h"
+#include "sheet/money.h"
+
+namespace {
+
+// Counts, row values and the grand total are drawn in pure blue.
+void PaintBlue(QLineEdit* edit)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    edit->setPalette(palette);
+}
+
+// A typed character that is not a digit; deleting, moving and shortcuts
+// such as Ctrl+V always pass.
+bool TypesNonDigit(const QKeyEvent* key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key->text();
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() && !c.isDigit(); });
+}
+
+}  // namespace
+
+SheetDialog::SheetDialog(const Rules& rules, OutsideWorld& world, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_world(world),
+      m_place(archive::SplitProgramPath(world.ProgramPath().toStdU16String())),
+      m_rules(rules)
+{
+    for (std::size_t i = 0; i < sheet::kRowCount; ++i) {
+        const sheet::Denomination& d = sheet::kDenominations[i];
+        QLineEdit* count = AddField(d.countId, QStringLiteral("count%1").arg(d.key), &m_counts[i]);
+        count->installEventFilter(this);
+        m_countEdits.push_back(count);
+        connect(count, &QLineEdit::textChanged, this, [this, i] {
+            if (!Exchanging())
+                OnEnChangeCount(i);
+        });
+    }
+    AddField(sheet::kTotalId, QStringLiteral("total"), &m_total)->setReadOnly(true);
+    for (std::size_t i = 0; i < sheet::kRowCount; ++i) {
+        const sheet::Denomination& d = sheet::kDenominations[i];
+        AddLabel(d.labelId, QStringLiteral("label%1").arg(d.key), QString::fromLatin1(d.label));
+        AddField(d.valueId, QStringLiteral("value%1").arg(d.key), &m_values[i])->setReadOnly(true);
+    }
+    for (const Binding& b : m_bindings) {
+        b.edit->setAlignment(Qt::AlignCenter);
+        PaintBlue(b.edit);
+    }
+    m_countEdits.front()->setFocus();  // the sheet opens on the 500 count
+}
+
+QLineEdit* SheetDialog::AddField(int id, const QString& name, std::u16string* member)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    m_controls.insert(id, edit);
+    m_bindings.push_back({edit, member});
+    return edit;
+}
+
+QLabel* SheetDialog::AddLabel(int id, const QString& name, const QString& text)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->lower();  // where a narrow screen makes them overlap, fields stay on top
+    m_controls.insert(id, label);
+    return label;
+}
+
+QPushButton* SheetDialog::AddButton(int id, const QString& name, const QString& text)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(name);
+    // Enter on a focused button is routed by keyPressEvent, never by Qt's
+    // default-button logic, so no button can close the sheet.
+    button->setAutoDefault(false);
+    m_controls.insert(id, button);
+    return button;
+}
+
+QWidget* SheetDialog::Control(int id) const
+{
+    return m_controls.value(id, nullptr);
+}
+
+void SheetDialog::UpdateData(bool saveAndValidate)
+{
+    if (saveAndValidate) {
+        for (const Binding& b : m_bindings)
+            *b.member = b.edit->text().toStdU16String();
+        return;
+    }
+    ++m_exchanging;
+    for (const Binding& b : m_bindings) {
+        const QString text = QString::fromStdU16String(*b.member);
+        if (b.edit->text() == text)
+            continue;
+        const int caret = b.edit->cursorPosition();
+        b.edit->setText(text);
+        if (b.edit->hasFocus())
+            b.edit->setCursorPosition(std::min<int>(caret, int(text.size())));
+    }
+    --m_exchanging;
+}
+
+std::u16string SheetDialog::CalcTotal()
+{
+    UpdateData(true);
+    return m_rules.totalText(sheet::SheetSum(m_counts, m_rules.readCount));
+}
+
+void SheetDialog::OnEnChangeCount(std::size_t row)
+{
+    UpdateData(true);
+    m_values[row] = sheet::RowText(sheet::kDenominations[row], m_rules.readCount(m_counts[row]));
+    UpdateData(false);
+    m_total = CalcTotal();
+    UpdateData(false);
+    AfterCountChange();
+}
+
+void SheetDialog::OnBnClickedTab(bool backwards)
+{
+    focusNextPrevChild(!backwards);
+}
+
+void SheetDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);  // Esc ends the sheet here
+        return;
+    }
+    // Enter clicks a focused button and otherwise moves on; it never ends
+    // the sheet. Shift is not looked at.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+        button->click();
+    else
+        OnBnClickedTab(event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+bool SheetDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && std::find(m_countEdits.begin(), m_countEdits.end(),
+                                                       watched) != m_countEdits.end())
+        return TypesNonDigit(static_cast<QKeyEvent*>(event));
+    return QDialog::eventFilter(watched, event);
+}
+
+SheetDialog::Screen SheetDialog::ScreenMeasures() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect pixels = screen->geometry();
+    return {pixels.width(), pixels.height(), int(screen->logicalDotsPerInchY())};
+}
+
+void SheetDialog::PlaceOnScreen(const layout::Geometry& geometry, const QFont& large,
+                                const QFont& small)
+{
+    setWindowState(Qt::WindowMaximized);
+    const layout::Rect& w = geometry.window;
+    setGeometry(w.x, w.y, w.width, w.height);  // the whole screen, not only the work area
+    for (const layout::Placement& p : geometry.controls) {
+        QWidget* control = Control(p.id);
+        if (!control)
+            continue;
+        control->setFont(p.smallFont ? small : large);
+        control->setGeometry(p.rect.x, p.rect.y, p.rect.width, p.rect.height);
+    }
+}
+
+QFont SheetDialog::ScreenFont(const QString& face, int pixels, bool bold)
+{
+    QFont font(face);
+    font.setPixelSize(std::max(1, pixels));
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
+}

@@ -1,0 +1,6 @@
+// The full edition: amount, cash, change and note; eight-field records.
+#pragma once
+
+#include "app/till_edition.h"
+
+extern const TillEdition kNumoraEdition;

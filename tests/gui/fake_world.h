@@ -1,0 +1,50 @@
+// The outside world as a test wants it: a fixed clock, chosen modifier keys,
+// scripted answers for the save dialog and message boxes, and a log of what
+// the program asked and opened.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <ostream>
+
+#include "app/outside_world.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+class FakeWorld final : public OutsideWorld {
+public:
+    QString programPath;
+    archive::Moment now{2021, 3, 21, 9, 5};
+    Qt::KeyboardModifiers modifiers;
+    std::optional<QString> savePath;  // nothing: the save dialog is cancelled
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+
+    QStringList proposedNames;  // what each save dialog proposed
+    QStringList saveFilters;    // the filters of the last save dialog
+    QStringList captions, texts;  // every message box
+    QStringList opened;         // every file handed to the desktop
+
+    QString ProgramPath() override { return programPath; }
+    archive::Moment Now() override { return now; }
+    Qt::KeyboardModifiers Modifiers() override { return modifiers; }
+    std::optional<QString> AskSavePath(QWidget*, const QString& initialName,
+                                       const QStringList& filters) override
+    {
+        proposedNames << initialName;
+        saveFilters = filters;
+        return savePath;
+    }
+    QMessageBox::StandardButton Ask(QWidget*, const QString& caption, const QString& text,
+                                    QMessageBox::StandardButtons) override
+    {
+        captions << caption;
+        texts << text;
+        return answer;
+    }
+    void Open(const QString& path) override { opened << path; }
+};

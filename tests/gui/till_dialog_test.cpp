@@ -1,0 +1,520 @@
+// The full edition's window, driven by keys and clicks as a user drives it.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "app/till_dialog.h"
+#include "editions/numora/numora_edition.h"
+#include "fake_world.h"
+#include "sheet/denominations.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class TillDialogTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        world.programPath = dir.filePath(QStringLiteral("Numora"));
+        dialog = std::make_unique<CDeravDlg>(kNumoraEdition, world);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
+    }
+
+    QLineEdit* Field(const char* name) const
+    {
+        auto* field = dialog->findChild<QLineEdit*>(QLatin1String(name));
+        EXPECT_NE(field, nullptr) << name;
+        return field;
+    }
+    QPushButton* Button(const char* name) const
+    {
+        auto* button = dialog->findChild<QPushButton*>(QLatin1String(name));
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    }
+    QString Text(const char* name) const { return Field(name)->text(); }
+
+    // Clicks into a field and types over what it holds, as a user does.
+    void Type(const char* name, const QString& text)
+    {
+        QLineEdit* field = Field(name);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(field, c.toLatin1());
+                continue;
+            }
+            // Letters beyond ASCII arrive as text with no key code of their own.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    }
+    void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+    }
+    QString Focused() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+    // Every click turns "REGISTRA" off until a count changes.
+    void CountOneMore() { QTest::keyClicks(Field("count001"), QStringLiteral("1")); }
+    bool RegistraOn() const { return Button("registra")->isEnabled(); }
+    bool RestoOn() const { return Button("resto")->isEnabled(); }
+
+    std::string Archive() const { return ReadBytes(dialog->ArchivePath()); }
+    bool ArchiveExists() const { return fs::exists(dialog->ArchivePath()); }
+    QString ReportPath(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    // Every count field empty but those named, with their texts.
+    void ExpectCounts(const std::map<std::string, QString>& expected)
+    {
+        for (const sheet::Denomination& d : sheet::kDenominations) {
+            const auto it = expected.find(d.key);
+            EXPECT_EQ(Text(("count" + std::string(d.key)).c_str()), it == expected.end() ? QString() : it->second)
+                << d.label;
+            EXPECT_EQ(Text(("value" + std::string(d.key)).c_str()), QString()) << d.label;
+        }
+    }
+
+    void Sale(const QString& amount, const QString& cash)
+    {
+        Type("amount", amount);
+        Type("cash", cash);
+        Click("resto");
+    }
+
+    QTemporaryDir dir;
+    FakeWorld world;
+    std::unique_ptr<CDeravDlg> dialog;
+};
+
+TEST_F(TillDialogTest, OpensEmptyOnThe500Count)
+{
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Numora 1.0"));
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
+    EXPECT_EQ(Focused(), QStringLiteral("count500"));
+    EXPECT_TRUE(RegistraOn());
+    EXPECT_TRUE(RestoOn());
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("amountLabel"))->text(), QStringLiteral("Importo"));
+    EXPECT_EQ(dialog->ArchivePath(), fs::path(dir.filePath(QStringLiteral("ArchivioNumora.csv")).toStdString()));
+}
+
+TEST_F(TillDialogTest, TypingACountUpdatesRowTotalAndButtons)
+{
+    QTest::keyClicks(Field("count500"), QStringLiteral("3"));
+    EXPECT_EQ(Text("value500"), QStringLiteral("1500"));
+    EXPECT_EQ(Text("total"), QStringLiteral("1.500,00"));
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+    EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
+    EXPECT_TRUE(RegistraOn());
+    EXPECT_FALSE(RestoOn());
+
+    QTest::keyClicks(Field("count500"), QStringLiteral("0"));
+    EXPECT_EQ(Text("value500"), QStringLiteral("15000"));
+    EXPECT_EQ(Text("total"), QStringLiteral("15.000,00"));
+
+    Type("count050", QStringLiteral("2"));
+    EXPECT_EQ(Text("value050"), QStringLiteral("1.00"));
+    EXPECT_EQ(Text("total"), QStringLiteral("15.001,00"));
+
+    // Deleting every count empties its row and, at zero, the grand total.
+    Field("count500")->selectAll();
+    QTest::keyClick(Field("count500"), Qt::Key_Delete);
+    Field("count050")->selectAll();
+    QTest::keyClick(Field("count050"), Qt::Key_Backspace);
+    EXPECT_EQ(Text("value500"), QString());
+    EXPECT_EQ(Text("total"), QString());
+}
+
+TEST_F(TillDialogTest, CountFieldsRefuseTypedNonDigitsButKeepPastedText)
+{
+    QTest::keyClicks(Field("count5"), QStringLiteral("1a-2 ;x"));
+    EXPECT_EQ(Text("count5"), QStringLiteral("12"));
+    EXPECT_EQ(Text("value5"), QStringLiteral("60"));
+
+    QApplication::clipboard()->setText(QStringLiteral("7 pezzi"));
+    Field("count10")->setFocus();
+    QTest::keyClick(Field("count10"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text("count10"), QStringLiteral("7 pezzi"));
+    EXPECT_EQ(Text("value10"), QStringLiteral("70"));  // read up to the first non-digit
+}
+
+TEST_F(TillDialogTest, AmountAndCashNormalizeWhenLeft)
+{
+    Type("amount", QStringLiteral("12.5"));
+    EXPECT_FALSE(RegistraOn());
+    EXPECT_TRUE(RestoOn());
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Text("amount"), QStringLiteral("12,50"));
+
+    QTest::keyClicks(Field("cash"), QStringLiteral("1.234"));
+    Key(Qt::Key_Return);  // Enter leaves the field like Tab
+    EXPECT_EQ(Text("cash"), QStringLiteral("1,23"));
+    EXPECT_EQ(Focused(), QStringLiteral("resto"));
+
+    Type("amount", QStringLiteral("abc"));
+    QTest::mouseClick(Field("note"), Qt::LeftButton);
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+}
+
+TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
+{
+    Sale(QStringLiteral("12,50"), QStringLiteral("20"));
+    EXPECT_EQ(Text("amount"), QStringLiteral("12,50"));
+    EXPECT_EQ(Text("cash"), QStringLiteral("20,00"));
+    ExpectCounts({{"5", "1"}, {"2", "1"}, {"050", "1"}});
+    EXPECT_EQ(Text("total"), QStringLiteral("7,50"));
+    EXPECT_EQ(dialog->LastOperation().change, u"7,50");
+    EXPECT_TRUE(RegistraOn());
+    EXPECT_FALSE(RestoOn());
+
+    Type("note", QStringLiteral("caffè; latte"));
+    EXPECT_EQ(Text("note"), QStringLiteral("caffè. latte"));
+
+    world.savePath = ReportPath("report.html");
+    Click("registra");
+    EXPECT_EQ(Archive(), "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8. latte;\r\n");
+    EXPECT_EQ(world.proposedNames, QStringList{QStringLiteral("Numora_2021_03_21")});
+    EXPECT_EQ(world.saveFilters.value(0), QStringLiteral("Html file (*.html)"));
+    EXPECT_EQ(world.opened, QStringList{*world.savePath});
+    EXPECT_NE(ReadBytes(world.savePath->toStdString()).find("<TD align=\"left\">caff\xE8. latte</TD>"),
+              std::string::npos);
+
+    // Recorded: the sheet is empty again, ready for the next count.
+    ExpectCounts({});
+    EXPECT_EQ(Text("total"), QString());
+    EXPECT_EQ(Text("note"), QString());
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+    EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
+    EXPECT_FALSE(RegistraOn());
+    EXPECT_TRUE(RestoOn());
+}
+
+TEST_F(TillDialogTest, SmallChangeAndNegativeChange)
+{
+    Sale(QStringLiteral("9,71"), QStringLiteral("10"));
+    ExpectCounts({{"020", "1"}, {"005", "1"}, {"002", "2"}});
+    EXPECT_EQ(Text("total"), QStringLiteral("0,29"));
+
+    Sale(QStringLiteral("12,50"), QString());
+    EXPECT_EQ(Text("amount"), QStringLiteral("12,50"));
+    EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
+    ExpectCounts({{"10", "-1"}, {"2", "-1"}, {"050", "-1"}});
+    EXPECT_EQ(Text("total"), QStringLiteral("-12,50"));
+}
+
+TEST_F(TillDialogTest, RestoWithNothingEnteredEmptiesTheSheet)
+{
+    QTest::keyClicks(Field("count20"), QStringLiteral("4"));
+    Field("amount")->clear();
+    Field("cash")->clear();
+    Click("resto");
+    ExpectCounts({});
+    EXPECT_EQ(Text("total"), QString());
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+    EXPECT_EQ(dialog->LastOperation().change, u"0,00");
+
+    // All three copies "0,00" and no total: only the report is asked for.
+    world.savePath = std::nullopt;
+    Click("registra");
+    EXPECT_EQ(world.proposedNames.size(), 1);
+    EXPECT_FALSE(ArchiveExists());
+}
+
+TEST_F(TillDialogTest, CtrlRestoEmptiesSheetButKeepsTheLastSale)
+{
+    Sale(QStringLiteral("12,50"), QStringLiteral("20"));
+    Type("note", QStringLiteral("x"));
+    Type("amount", QStringLiteral("1"));  // "Resto" is on again after an edit
+    world.modifiers = Qt::ControlModifier;
+    Click("resto");
+    ExpectCounts({});
+    EXPECT_EQ(Text("total"), QString());
+    EXPECT_EQ(Text("note"), QString());
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+    EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
+    EXPECT_FALSE(RegistraOn());
+    EXPECT_TRUE(RestoOn());
+    EXPECT_EQ(dialog->LastOperation().amount, u"12,50");
+    EXPECT_EQ(dialog->LastOperation().cash, u"20,00");
+    EXPECT_EQ(dialog->LastOperation().change, u"7,50");
+}
+
+TEST_F(TillDialogTest, ButtonStatesFollowEachEvent)
+{
+    struct Step {
+        const char* what;
+        std::function<void(TillDialogTest&)> act;
+        bool registra, resto;
+    } const steps[] = {
+        {"count typed", [](TillDialogTest& t) { QTest::keyClicks(t.Field("count1"), "5"); }, true, false},
+        {"amount edited", [](TillDialogTest& t) { t.Type("amount", "3"); }, false, true},
+        {"count typed again", [](TillDialogTest& t) { t.Type("count2", "1"); }, true, false},
+        {"cash edited", [](TillDialogTest& t) { t.Type("cash", "9"); }, false, true},
+        {"Resto", [](TillDialogTest& t) { t.Click("resto"); }, true, false},
+        {"REGISTRA, report cancelled", [](TillDialogTest& t) { t.Click("registra"); }, false, true},
+        {"Ctrl+Resto",
+         [](TillDialogTest& t) {
+             t.world.modifiers = Qt::ControlModifier;
+             t.Click("resto");
+             t.world.modifiers = {};
+         },
+         false, true},
+    };
+    for (const Step& step : steps) {
+        step.act(*this);
+        EXPECT_EQ(RegistraOn(), step.registra) << step.what;
+        EXPECT_EQ(RestoOn(), step.resto) << step.what;
+    }
+}
+
+TEST_F(TillDialogTest, EnterWalksTheFocusSequence)
+{
+    const QStringList forward = {
+        "count500", "count200", "count100", "count50", "count20", "count10", "count5",
+        "count2", "count1", "count050", "count020", "count010", "count005", "count002", "count001",
+        "total", "value500", "value200", "value100", "value50", "value20", "value10", "value5",
+        "value2", "value1", "value050", "value020", "value010", "value005", "value002", "value001",
+        "registra", "amount", "cash", "resto", "note", "count500"};
+    Field("count500")->setFocus();
+    for (int i = 1; i < forward.size(); ++i) {
+        Key(forward[i - 1] == "registra" || forward[i - 1] == "resto" ? Qt::Key_Tab : Qt::Key_Return);
+        EXPECT_EQ(Focused(), forward[i]) << "after " << forward[i - 1].toStdString();
+    }
+    // Shift+Enter goes forward too; Ctrl+Enter goes back.
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), QStringLiteral("count200"));
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), QStringLiteral("note"));
+    EXPECT_TRUE(dialog->isVisible()) << "Enter must never end the sheet";
+}
+
+TEST_F(TillDialogTest, EnterSkipsADisabledRegistraAndClicksAFocusedButton)
+{
+    Type("amount", QStringLiteral("5"));  // REGISTRA off
+    ASSERT_FALSE(RegistraOn());
+    Field("value001")->setFocus();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Focused(), QStringLiteral("amount"));
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), QStringLiteral("value001"));
+
+    Button("resto")->setFocus();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text("amount"), QStringLiteral("5,00"));
+    EXPECT_EQ(Text("total"), QStringLiteral("-5,00"));  // Resto ran
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(TillDialogTest, EscapeEndsTheSheet)
+{
+    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(ArchiveExists());
+}
+
+TEST_F(TillDialogTest, PlainCountRecordsTotalOnly)
+{
+    QTest::keyClicks(Field("count500"), QStringLiteral("2"));
+    Type("count100", QStringLiteral("2"));
+    Type("count20", QStringLiteral("1"));
+    Type("count10", QStringLiteral("1"));
+    Type("count2", QStringLiteral("2"));
+    Type("count050", QStringLiteral("1"));
+    ASSERT_EQ(Text("total"), QStringLiteral("1.234,50"));
+    world.savePath = ReportPath("report.csv");
+    Click("registra");
+    EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;1.234,50;;\r\n");
+    EXPECT_EQ(ReadBytes(world.savePath->toStdString()).substr(0, 34), "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;");
+}
+
+TEST_F(TillDialogTest, CancelledReportStillRecordsAndClears)
+{
+    QTest::keyClicks(Field("count5"), QStringLiteral("1"));
+    world.savePath = std::nullopt;
+    Click("registra");
+    EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n");
+    EXPECT_TRUE(world.opened.isEmpty());
+    EXPECT_EQ(Text("count5"), QString());
+}
+
+TEST_F(TillDialogTest, EmptySheetOnlyReportsAndKeepsTheSheet)
+{
+    Type("note", QStringLiteral("solo report"));
+    world.savePath = std::nullopt;
+    Click("registra");
+    EXPECT_EQ(world.proposedNames.size(), 1);
+    EXPECT_FALSE(ArchiveExists()) << "a cancelled report must not create the archive";
+    EXPECT_EQ(Text("note"), QStringLiteral("solo report"));
+}
+
+TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
+{
+    QTest::keyClicks(Field("count5"), QStringLiteral("1"));
+    world.savePath = std::nullopt;
+    Click("registra");
+    ASSERT_TRUE(ArchiveExists());
+    const std::string before = Archive();
+
+    world.modifiers = Qt::ShiftModifier | Qt::ControlModifier;  // Shift wins
+    for (QMessageBox::StandardButton refusal : {QMessageBox::No, QMessageBox::NoButton}) {
+        world.answer = refusal;
+        CountOneMore();
+        Click("registra");
+        EXPECT_EQ(Archive(), before);
+    }
+    EXPECT_EQ(world.captions.value(0), QStringLiteral("ATTENZIONE!!"));
+    EXPECT_EQ(world.texts.value(0),
+              QStringLiteral("Cancellare il File Archivio Numora? ") + dir.filePath("ArchivioNumora.csv"));
+    EXPECT_TRUE(world.opened.isEmpty());
+
+    world.answer = QMessageBox::Yes;
+    CountOneMore();
+    Click("registra");
+    EXPECT_FALSE(ArchiveExists());
+    EXPECT_EQ(world.texts.size(), 3) << "a deletion that worked says nothing more";
+}
+
+TEST_F(TillDialogTest, CtrlOpensTheArchiveWhenThereIsOne)
+{
+    world.modifiers = Qt::ControlModifier;
+    Click("registra");
+    EXPECT_TRUE(world.opened.isEmpty());
+    EXPECT_FALSE(ArchiveExists());
+
+    std::ofstream(dialog->ArchivePath()) << "x;\r\n";
+    CountOneMore();
+    Click("registra");
+    EXPECT_EQ(world.opened, QStringList{dir.filePath("ArchivioNumora.csv")});
+    EXPECT_TRUE(world.proposedNames.isEmpty()) << "no report";
+}
+
+TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
+{
+    fs::create_directory(dialog->ArchivePath());  // a folder in the archive's place
+    QTest::keyClicks(Field("count50"), QStringLiteral("3"));
+    Type("note", QStringLiteral("chiusura"));
+    world.savePath = ReportPath("report.html");
+    Click("registra");
+
+    ASSERT_EQ(world.texts.size(), 1);
+    EXPECT_TRUE(world.texts[0].contains(dir.filePath("ArchivioNumora.csv"))) << world.texts[0].toStdString();
+    EXPECT_TRUE(world.texts[0].contains(QStringLiteral("cartella")));
+    EXPECT_TRUE(world.proposedNames.isEmpty()) << "no report after a failed recording";
+    EXPECT_EQ(Text("count50"), QStringLiteral("3"));
+    EXPECT_EQ(Text("total"), QStringLiteral("150,00"));
+    EXPECT_EQ(Text("note"), QStringLiteral("chiusura"));
+    EXPECT_TRUE(RegistraOn()) << "the user can try again";
+}
+
+TEST_F(TillDialogTest, ReportOntoTheArchiveIsRefused)
+{
+    QTest::keyClicks(Field("count5"), QStringLiteral("1"));
+    world.savePath = dir.filePath("ArchivioNumora.csv");
+    Click("registra");
+    const std::string archive = Archive();
+    EXPECT_EQ(archive, "21/03/2021;09:05;;;;;5,00;;\r\n");
+    ASSERT_EQ(world.texts.size(), 1);
+    EXPECT_TRUE(world.texts[0].contains(QStringLiteral("archivio")));
+    EXPECT_TRUE(world.opened.isEmpty());
+}
+
+TEST_F(TillDialogTest, ReportThatCannotBeWrittenIsNotOpened)
+{
+    world.savePath = dir.filePath("missing-folder/report.html");
+    Click("registra");
+    ASSERT_EQ(world.texts.size(), 1);
+    EXPECT_TRUE(world.texts[0].contains(*world.savePath));
+    EXPECT_TRUE(world.opened.isEmpty());
+}
+
+// Renders the sheet after a sale to numora_<W>x<H>.png in the working folder,
+// for a person to look at, and checks the amounts are drawn in pure blue.
+TEST_F(TillDialogTest, RendersAmountsInBlue)
+{
+    Sale(QStringLiteral("12,50"), QStringLiteral("20"));
+    Type("note", QStringLiteral("caffè"));
+    const QImage shot = dialog->grab().toImage();
+    shot.save(QStringLiteral("numora_%1x%2.png").arg(shot.width()).arg(shot.height()));
+
+    const auto bluePixels = [&](const char* name) {
+        const QRect area = Field(name)->geometry() & shot.rect();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += shot.pixelColor(x, y) == QColor(0, 0, 255);
+        return count;
+    };
+    EXPECT_GT(bluePixels("total"), 0);
+    EXPECT_GT(bluePixels("count5"), 0);
+    EXPECT_EQ(bluePixels("amount"), 0) << "amount keeps the default colour";
+}
+
+// Data exchange: writing the members back replaces only texts that differ
+// and runs no handler.
+TEST_F(TillDialogTest, UpdateDataWritesOnlyDifferencesAndStaysQuiet)
+{
+    QLineEdit* count = Field("count200");
+    QTest::keyClicks(count, QStringLiteral("12"));
+    count->setCursorPosition(1);
+    QSignalSpy changes(count, &QLineEdit::textChanged);
+
+    dialog->UpdateData(true);
+    dialog->UpdateData(false);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(count->cursorPosition(), 1);
+
+    // A member that differs from its field is written, and the change
+    // notification it raises runs no handler: the row stays uncomputed.
+    QLineEdit* other = Field("count100");
+    other->blockSignals(true);
+    other->setText(QStringLiteral("9"));
+    dialog->UpdateData(true);
+    other->setText(QString());
+    other->blockSignals(false);
+    QSignalSpy otherChanges(other, &QLineEdit::textChanged);
+    dialog->UpdateData(false);
+    EXPECT_EQ(other->text(), QStringLiteral("9"));
+    EXPECT_EQ(otherChanges.count(), 1);
+    EXPECT_EQ(Text("value100"), QString());
+}
+
+}  // namespace
