@@ -167,16 +167,35 @@ private:
     }
 };
 
+// Where a name leads once every link on it is followed, also when the file
+// at its end does not exist yet: a link to where a new archive will be
+// created is that archive too.
+std::filesystem::path Destination(const std::filesystem::path& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = fs::weakly_canonical(name, ec);
+    if (ec)
+        return name;
+    // weakly_canonical leaves a last link alone when its target is missing.
+    for (int hops = 0; hops < 40 && fs::symlink_status(path, ec).type() == fs::file_type::symlink; ++hops) {
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        fs::path next = fs::weakly_canonical(path.parent_path() / target, ec);
+        if (ec)
+            break;
+        path = std::move(next);
+    }
+    return path;
+}
+
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     std::error_code ec;
     if (std::filesystem::equivalent(a, b, ec))
         return true;
-    const auto canonicalA = std::filesystem::weakly_canonical(a, ec);
-    if (ec)
-        return false;
-    const auto canonicalB = std::filesystem::weakly_canonical(b, ec);
-    return !ec && canonicalA == canonicalB;
+    return Destination(a) == Destination(b);
 }
 
 }  // namespace

@@ -1,0 +1,316 @@
+#include "archive/archive_file.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_files.h"
+
+namespace archive {
+namespace {
+
+namespace fs = std::filesystem;
+using numora_test::Bytes;
+using numora_test::ReadBytes;
+using numora_test::TempDir;
+using numora_test::WriteBytes;
+
+using Fields = std::array<std::string, 8>;
+
+Fields Copy(const LineFields& fields)
+{
+    Fields out;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out[i] = std::string(fields[i]);
+    return out;
+}
+
+// Every line the reader hands over, its fields copied out of its buffer.
+std::vector<Fields> ReadAll(const fs::path& path, FileStatus* status = nullptr)
+{
+    std::vector<Fields> lines;
+    const FileStatus st = ReadArchive(path, [&](const LineFields& fields) { lines.push_back(Copy(fields)); });
+    if (status != nullptr)
+        *status = st;
+    else
+        EXPECT_TRUE(st.ok()) << st.error.message();
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Where the archive lies
+
+struct ProgramPathCase {
+    std::u16string programPath;
+    std::u16string folder;
+    std::u16string baseName;
+};
+
+TEST(SplitProgramPathTest, FolderAndBaseName)
+{
+    const ProgramPathCase cases[] = {
+        {u"/opt/till/Numora", u"/opt/till", u"Numora"},
+        {u"/opt/till/Conta.derav", u"/opt/till", u"Conta"},
+        // The base name ends at the first dot of the file name, not of the path.
+        {u"/opt/till/Conta.derav.bin", u"/opt/till", u"Conta"},
+        {u"/opt/till.d/Numora", u"/opt/till.d", u"Numora"},
+        {u"/opt/till/.hidden", u"/opt/till", u""},
+        // No separator: no folder.
+        {u"Numora", u"", u"Numora"},
+        {u"Conta.derav", u"", u"Conta"},
+        {u"/Numora", u"", u"Numora"},
+        {u"", u"", u""},
+        // Names outside ASCII are kept as they are.
+        {u"/home/caff\u00e8/Cassa\u20ac", u"/home/caff\u00e8", u"Cassa\u20ac"},
+    };
+    for (const ProgramPathCase& c : cases) {
+        const ProgramPlace place = SplitProgramPath(c.programPath);
+        EXPECT_EQ(place.folder, c.folder) << fs::path(c.programPath);
+        EXPECT_EQ(place.baseName, c.baseName) << fs::path(c.programPath);
+    }
+}
+
+TEST(ArchivePathTest, ArchivioBaseNameCsvBesideTheProgram)
+{
+    EXPECT_EQ(ArchivePath(SplitProgramPath(u"/opt/till/Numora")), fs::path("/opt/till/ArchivioNumora.csv"));
+    EXPECT_EQ(ArchivePath(SplitProgramPath(u"/opt/till/Orvanta")), fs::path("/opt/till/ArchivioOrvanta.csv"));
+    EXPECT_EQ(ArchivePath(SplitProgramPath(u"/opt/till/Conta.derav")), fs::path("/opt/till/ArchivioConta.csv"));
+    EXPECT_EQ(FileBeside(u"/opt/till", u"DirididuDuzer.csv"), fs::path("/opt/till/DirididuDuzer.csv"));
+}
+
+// ---------------------------------------------------------------------------
+// Appending
+
+struct AppendCase {
+    const char* what;
+    std::string before;  // file content; "<missing>" for no file
+    std::string after;
+};
+
+TEST(AppendLineTest, AppendsACompleteLine)
+{
+    const std::string line = "21/03/2021;09:05;;;;;5,00;x;\r\n";
+    const AppendCase cases[] = {
+        {"missing file is created", "<missing>", line},
+        {"empty file", "", line},
+        {"after a complete line", "a;\r\n", "a;\r\n" + line},
+        {"after a line ended by LF alone", "a;\n", "a;\n" + line},
+        // A torn last line is ended first, so the record stays whole.
+        {"after a torn line", "a;\r\nb;", "a;\r\nb;\r\n" + line},
+        {"after a line torn between CR and LF", "a;\r", "a;\r\r\n" + line},
+        {"after a torn line of one byte", "x", "x\r\n" + line},
+    };
+    for (const AppendCase& c : cases) {
+        TempDir dir;
+        const fs::path path = dir / "ArchivioNumora.csv";
+        if (c.before != "<missing>")
+            WriteBytes(path, c.before);
+        const FileStatus st = AppendLine(path, line);
+        EXPECT_TRUE(st.ok()) << c.what << ": " << st.error.message();
+        EXPECT_EQ(ReadBytes(path), c.after) << c.what;
+    }
+}
+
+TEST(AppendLineTest, SuccessiveAppendsKeepEveryRecord)
+{
+    TempDir dir;
+    const fs::path path = dir / "ArchivioNumora.csv";
+    const std::string lines[] = {"1;\r\n", "2;caff\xE8;\r\n", Bytes("3;\0;\r\n")};
+    std::string expected;
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(AppendLine(path, line).ok());
+        expected += line;
+        EXPECT_EQ(ReadBytes(path), expected);
+    }
+}
+
+TEST(AppendLineTest, ReportsWhatCannotBeWritten)
+{
+    TempDir dir;
+    WriteBytes(dir / "plain-file", "not a folder");
+    fs::create_directory(dir / "a-folder");
+    const bool haveDevFull = fs::exists("/dev/full");
+    if (haveDevFull)
+        fs::create_symlink("/dev/full", dir / "full.csv");
+
+    struct FailCase {
+        const char* what;
+        fs::path path;
+    };
+    std::vector<FailCase> cases = {
+        {"the path is a folder", dir / "a-folder"},
+        {"the folder is a file", dir / "plain-file" / "ArchivioNumora.csv"},
+        {"the folder is missing", dir / "no-such-folder" / "ArchivioNumora.csv"},
+    };
+    if (haveDevFull)
+        cases.push_back({"the device is full", dir / "full.csv"});
+    for (const FailCase& c : cases) {
+        const FileStatus st = AppendLine(c.path, "21/03/2021;09:05;;;;;5,00;;\r\n");
+        EXPECT_FALSE(st.ok()) << c.what;
+        EXPECT_EQ(st.path, c.path) << c.what;
+        EXPECT_TRUE(st.error) << c.what;
+    }
+    EXPECT_EQ(ReadBytes(dir / "plain-file"), "not a folder");
+    EXPECT_TRUE(fs::is_empty(dir / "a-folder"));
+    if (!haveDevFull)
+        GTEST_SKIP() << "/dev/full is missing; the full-device case was not run";
+}
+
+// ---------------------------------------------------------------------------
+// Splitting a line
+
+struct SplitCase {
+    const char* what;
+    std::string line;
+    Fields fields;
+};
+
+TEST(SplitLineTest, EightFields)
+{
+    const SplitCase cases[] = {
+        {"sale", "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;",
+         {"21/03/2021", "09:05", "12,50", "20,00", "7,50", "12,50", "12,50", "caff\xE8"}},
+        {"plain count", "21/03/2021;18:30;;;;;1.234,50;chiusura;",
+         {"21/03/2021", "18:30", "", "", "", "", "1.234,50", "chiusura"}},
+        {"ten fields keep eight", "1;2;3;4;5;6;7;8;9;10;", {"1", "2", "3", "4", "5", "6", "7", "8"}},
+        {"after the eighth separator", "1;2;3;4;5;6;7;8;rest", {"1", "2", "3", "4", "5", "6", "7", "8"}},
+        {"three fields", "a;b;c;", {"a", "b", "c", "", "", "", "", ""}},
+        {"three fields, last unended", "a;b;c", {"a", "b", "c", "", "", "", "", ""}},
+        {"eighth field unended", "1;2;3;4;5;6;7;8", {"1", "2", "3", "4", "5", "6", "7", "8"}},
+        {"one field", "x", {"x", "", "", "", "", "", "", ""}},
+        {"empty line", "", {"", "", "", "", "", "", "", ""}},
+        {"only separators", ";;;;;;;;;;", {"", "", "", "", "", "", "", ""}},
+        {"blanks are kept", " a ; b ;", {" a ", " b ", "", "", "", "", "", ""}},
+        {"lone CR is a character", "a\rb;c\r;", {"a\rb", "c\r", "", "", "", "", "", ""}},
+        {"NUL and high bytes", Bytes("a\0b;\xFF\x80;"), {Bytes("a\0b"), "\xFF\x80", "", "", "", "", "", ""}},
+    };
+    for (const SplitCase& c : cases)
+        EXPECT_EQ(Copy(SplitLine(c.line)), c.fields) << c.what;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the archive
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    std::vector<Fields> lines;
+};
+
+TEST(ReadArchiveTest, LineByLine)
+{
+    const Fields empty{};
+    const ReadCase cases[] = {
+        {"empty file", "", {}},
+        {"two records",
+         "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;\r\n21/03/2021;18:30;;;;;1.234,50;chiusura;\r\n",
+         {{"21/03/2021", "09:05", "12,50", "20,00", "7,50", "12,50", "12,50", "caff\xE8"},
+          {"21/03/2021", "18:30", "", "", "", "", "1.234,50", "chiusura"}}},
+        {"LF alone ends a line too", "a;\nb;\n", {{"a"}, {"b"}}},
+        // A last line without its line end is not a line yet.
+        {"last line unended", "a;\r\nb;", {{"a"}}},
+        {"last line ends in CR only", "a;\r\nb;\r", {{"a"}}},
+        {"only an unended line", "a;b;c;", {}},
+        // Line ends alone make empty lines.
+        {"empty lines", "\r\n\r\n\n", {empty, empty, empty}},
+        {"empty line between records", "a;\r\n\r\nb;\r\n", {{"a"}, empty, {"b"}}},
+        // Only a CR right before LF is part of the line end.
+        {"lone CR kept", "a\rb;\r\n", {{"a\rb"}}},
+        {"CR before CR LF kept", "a;\r\r\n", {{"a", "\r"}}},
+        {"CR at the start kept", "\ra;\r\n", {{"\ra"}}},
+        // Every byte is a character of its own.
+        {"NUL and high bytes", Bytes("a\0b;\xE8\xFF\x80;\r\n"), {{Bytes("a\0b"), "\xE8\xFF\x80"}}},
+        {"Ctrl-Z is not an end", "a;\x1A;\r\nb;\r\n", {{"a", "\x1A"}, {"b"}}},
+        {"more than eight fields", "1;2;3;4;5;6;7;8;9;10;\r\n", {{"1", "2", "3", "4", "5", "6", "7", "8"}}},
+    };
+    for (const ReadCase& c : cases) {
+        TempDir dir;
+        const fs::path path = dir / "ArchivioNumora.csv";
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadAll(path), c.lines) << c.what;
+        EXPECT_EQ(ReadBytes(path), c.bytes) << c.what << ": reading changed the file";
+    }
+}
+
+TEST(ReadArchiveTest, MissingArchiveIsCreatedEmpty)
+{
+    TempDir dir;
+    const fs::path path = dir / "ArchivioNumora.csv";
+    EXPECT_TRUE(ReadAll(path).empty());
+    ASSERT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST(ReadArchiveTest, LongLinesAreReadWholeAndLoseNothingAfterThem)
+{
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    // Around the reader's 1 MiB chunk: the CR or the LF of the long line can
+    // fall on either side of a chunk's end.
+    const std::size_t lengths[] = {2047, 2048, 4096, kMiB - 13, kMiB - 12, kMiB - 11, kMiB - 10, kMiB - 9, kMiB - 8,
+                                   kMiB, kMiB + 1, 3 * kMiB + 5};
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE("long line of " + std::to_string(length) + " bytes");
+        TempDir dir;
+        const fs::path path = dir / "ArchivioNumora.csv";
+        // "first;" and its CR LF take 8 bytes before the long line.
+        std::string longField(length, 'x');
+        longField.front() = '<';
+        longField.back() = '>';
+        WriteBytes(path, "first;\r\n" + longField + ";\r\nnext;caff\xE8;\r\nlast;\r\n");
+
+        const std::vector<Fields> lines = ReadAll(path);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0][0], "first");
+        EXPECT_EQ(lines[1][0].size(), length);
+        EXPECT_EQ(lines[1][0], longField);
+        EXPECT_EQ(lines[1][1], "");
+        EXPECT_EQ(lines[2][0], "next");
+        EXPECT_EQ(lines[2][1], "caff\xE8");
+        EXPECT_EQ(lines[3][0], "last");
+    }
+}
+
+TEST(ReadArchiveTest, ManyLinesAcrossChunks)
+{
+    TempDir dir;
+    const fs::path path = dir / "ArchivioNumora.csv";
+    std::string bytes;
+    constexpr int kLines = 100000;  // about 3 MiB, several chunks
+    for (int i = 0; i < kLines; ++i)
+        bytes += std::to_string(i) + ";21/03/2021;x;\r\n";
+    WriteBytes(path, bytes);
+
+    const std::vector<Fields> lines = ReadAll(path);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; ++i) {
+        ASSERT_EQ(lines[i][0], std::to_string(i));
+        ASSERT_EQ(lines[i][2], "x") << "line " << i;
+    }
+}
+
+TEST(ReadArchiveTest, AFolderIsNoArchive)
+{
+    TempDir dir;
+    FileStatus st;
+    const std::vector<Fields> lines = ReadAll(dir.path(), &st);
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(st.path, dir.path());
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(ReadArchiveTest, AppendedRecordsReadBack)
+{
+    TempDir dir;
+    const fs::path path = dir / "ArchivioNumora.csv";
+    WriteBytes(path, "torn;line");
+    ASSERT_TRUE(AppendLine(path, "21/03/2021;09:05;;;;;5,00;n;\r\n").ok());
+    const std::vector<Fields> lines = ReadAll(path);
+    const std::vector<Fields> expected = {{"torn", "line"}, {"21/03/2021", "09:05", "", "", "", "", "5,00", "n"}};
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace archive
