@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QPainter>
-#include <QPainterPath>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/outside_world.h"
+#include "app/program_icon.h"
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFactory& makeDialog)
 {
@@ -17,6 +19,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFacto
     QApplication::setOrganizationName(QString::fromLatin1(info.name));
     QApplication::setApplicationVersion(QStringLiteral(NUMORA_VERSION));
     QApplication::setWindowIcon(ProgramIcon());
+    InstallQtTranslations(app);
 
     DesktopWorld world;
     const std::unique_ptr<QDialog> dialog = makeDialog(world);
@@ -24,27 +27,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFacto
     return 0;
 }
 
-QIcon ProgramIcon()
+bool InstallQtTranslations(QCoreApplication& app)
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        // A gold coin with a blue euro sign: the till's two colours.
-        const qreal edge = size / 16.0;
-        p.setPen(QPen(QColor(0x8a, 0x6d, 0x1c), edge));
-        p.setBrush(QColor(0xf2, 0xc9, 0x4c));
-        p.drawEllipse(QRectF(edge, edge, size - 2 * edge, size - 2 * edge));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(int(size * 0.62));
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(QColor(0, 0, 255));
-        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString(QChar(0x20AC)));
-        p.end();
-        icon.addPixmap(pixmap);
+    // Qt's own dialogs and buttons ("Sì", "Annulla") in the user's language;
+    // where Qt has no translation they stay English.
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
     }
-    return icon;
+    return QCoreApplication::installTranslator(translator);
 }

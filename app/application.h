@@ -2,6 +2,7 @@
 // the names and icon, the one sheet window run until Esc or close.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -17,5 +18,6 @@ using DialogFactory = std::function<std::unique_ptr<QDialog>(OutsideWorld&)>;
 // Runs the program; returns the process exit code.
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFactory& makeDialog);
 
-// The program icon, drawn for every size from 16 to 256 pixels.
-[[nodiscard]] QIcon ProgramIcon();
+// Installs Qt's translation of its standard dialogs for the default locale.
+// False when Qt has none for that language.
+bool InstallQtTranslations(QCoreApplication& app);

@@ -50,14 +50,20 @@ QMessageBox::StandardButton DesktopWorld::Ask(QWidget* owner, const QString& cap
                                               const QString& text,
                                               QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, owner);
-    const int answer = box.exec();
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, caption, text, buttons);
+    const int answer = box->exec();
     // Closing the box is no answer at all.
-    return box.clickedButton() ? QMessageBox::StandardButton(answer) : QMessageBox::NoButton;
+    return box->clickedButton() ? QMessageBox::StandardButton(answer) : QMessageBox::NoButton;
 }
 
 void DesktopWorld::Open(const QString& path)
 {
     // A file URL, never a command line: the path cannot become a command.
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& caption, const QString& text,
+                                            QMessageBox::StandardButtons buttons)
+{
+    return std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, text, buttons, owner);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <memory>
 #include <optional>
 
 #include "archive/record.h"
@@ -34,6 +35,11 @@ public:
     // Opens a file with the program the desktop associates with it.
     virtual void Open(const QString& path) = 0;
 };
+
+// The message box Ask shows: no icon, the caption, text and buttons given.
+[[nodiscard]] std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& caption,
+                                                          const QString& text,
+                                                          QMessageBox::StandardButtons buttons);
 
 // The real world: local clock, keyboard state, Qt dialogs, the desktop.
 class DesktopWorld final : public OutsideWorld {

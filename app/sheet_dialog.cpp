@@ -50,11 +50,18 @@ SheetDialog::SheetDialog(const Rules& rules, OutsideWorld& world, QWidget* paren
                 OnEnChangeCount(i);
         });
     }
-    AddField(sheet::kTotalId, QStringLiteral("total"), &m_total)->setReadOnly(true);
+    QLineEdit* total = AddField(sheet::kTotalId, QStringLiteral("total"), &m_total);
+    total->setReadOnly(true);
+    total->setAccessibleName(QStringLiteral("Totale"));
     for (std::size_t i = 0; i < sheet::kRowCount; ++i) {
         const sheet::Denomination& d = sheet::kDenominations[i];
-        AddLabel(d.labelId, QStringLiteral("label%1").arg(d.key), QString::fromLatin1(d.label));
-        AddField(d.valueId, QStringLiteral("value%1").arg(d.key), &m_values[i])->setReadOnly(true);
+        const QString label = QString::fromLatin1(d.label);
+        AddLabel(d.labelId, QStringLiteral("label%1").arg(d.key), label)->setBuddy(m_countEdits[i]);
+        QLineEdit* value = AddField(d.valueId, QStringLiteral("value%1").arg(d.key), &m_values[i]);
+        value->setReadOnly(true);
+        // What a screen reader says: the row's label, and which of its fields.
+        m_countEdits[i]->setAccessibleName(QStringLiteral("Pezzi da %1 euro").arg(label));
+        value->setAccessibleName(QStringLiteral("Valore dei pezzi da %1 euro").arg(label));
     }
     for (const Binding& b : m_bindings) {
         b.edit->setAlignment(Qt::AlignCenter);

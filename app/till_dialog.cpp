@@ -29,13 +29,18 @@ CDeravDlg::CDeravDlg(const TillEdition& edition, OutsideWorld& world, QWidget* p
 
     // Created in the order the focus walks through them after the rows.
     m_registra = AddButton(ids::kRegistra, QStringLiteral("registra"), QStringLiteral("REGISTRA"));
-    AddLabel(ids::kAmountLabel, QStringLiteral("amountLabel"), QString::fromUtf16(edition.amountLabel));
+    QLabel* amountLabel = AddLabel(ids::kAmountLabel, QStringLiteral("amountLabel"),
+                                   QString::fromUtf16(edition.amountLabel));
     m_amountEdit = AddField(ids::kAmount, QStringLiteral("amount"), &m_amount);
-    AddLabel(ids::kCashLabel, QStringLiteral("cashLabel"), QStringLiteral("Cash"));
+    QLabel* cashLabel = AddLabel(ids::kCashLabel, QStringLiteral("cashLabel"), QStringLiteral("Cash"));
     m_cashEdit = AddField(ids::kCash, QStringLiteral("cash"), &m_cash);
     m_resto = AddButton(ids::kResto, QStringLiteral("resto"), QStringLiteral("Resto"));
-    AddLabel(ids::kNoteLabel, QStringLiteral("noteLabel"), QStringLiteral("Nota"));
+    QLabel* noteLabel = AddLabel(ids::kNoteLabel, QStringLiteral("noteLabel"), QStringLiteral("Nota"));
     QLineEdit* note = AddField(ids::kNote, QStringLiteral("note"), &m_note);
+    // The labels name their fields for screen readers.
+    amountLabel->setBuddy(m_amountEdit);
+    cashLabel->setBuddy(m_cashEdit);
+    noteLabel->setBuddy(note);
     m_amountEdit->setAlignment(Qt::AlignCenter);
     m_cashEdit->setAlignment(Qt::AlignCenter);
 
