@@ -27,6 +27,7 @@ public:
     QStringList proposedNames;  // what each save dialog proposed
     QStringList saveFilters;    // the filters of the last save dialog
     QStringList captions, texts;  // every message box
+    QList<QMessageBox::StandardButtons> buttons;  // and the buttons it offered
     QStringList opened;         // every file handed to the desktop
 
     QString ProgramPath() override { return programPath; }
@@ -40,8 +41,9 @@ public:
         return savePath;
     }
     QMessageBox::StandardButton Ask(QWidget*, const QString& caption, const QString& text,
-                                    QMessageBox::StandardButtons) override
+                                    QMessageBox::StandardButtons offered) override
     {
+        buttons << offered;
         captions << caption;
         texts << text;
         return answer;

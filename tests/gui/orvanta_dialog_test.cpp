@@ -1,0 +1,191 @@
+// The bank edition's window, driven by keys and clicks: the amount field is
+// the bank, "Resto" breaks down the cash alone, and a recording writes cash,
+// bank and their sum.
+#include <QLabel>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/till_dialog.h"
+#include "editions/orvanta/orvanta_edition.h"
+#include "fake_world.h"
+#include "sheet_driver.h"
+#include "tests/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using numora_test::ReadBytes;
+
+class OrvantaDialogTest : public testing::Test, public SheetDriver {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        world.programPath = dir.filePath(QStringLiteral("Orvanta"));
+        dialog = std::make_unique<CDeravDlg>(orvanta::kEdition, world);
+        window = dialog.get();
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
+    }
+
+    // Bank and cash typed as given, then "Resto".
+    void Resto(const QString& bank, const QString& cash)
+    {
+        Type("amount", bank);
+        Type("cash", cash);
+        Click("resto");
+    }
+    // The archive beside the program, named after it.
+    QString ArchiveText() const { return dir.filePath(QStringLiteral("ArchivioOrvanta.csv")); }
+    fs::path ArchiveFile() const { return ArchiveText().toStdString(); }
+    std::string Archive() const { return ReadBytes(ArchiveFile()); }
+    bool ArchiveExists() const { return fs::exists(ArchiveFile()); }
+
+    QTemporaryDir dir;
+    FakeWorld world;
+    std::unique_ptr<CDeravDlg> dialog;
+};
+
+TEST_F(OrvantaDialogTest, KeepsTheFullTitleAndLabelsTheAmountBank)
+{
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Numora 1.0"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("amountLabel"))->text(), QStringLiteral("Bank"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("cashLabel"))->text(), QStringLiteral("Cash"));
+    EXPECT_EQ(dialog->ArchivePath(), ArchiveFile());
+}
+
+TEST_F(OrvantaDialogTest, RestoBreaksDownTheCashAloneAndRecordsBankPlusCash)
+{
+    Resto(QStringLiteral("1200"), QStringLiteral("350"));
+    EXPECT_EQ(Text("amount"), QStringLiteral("1.200,00"));
+    EXPECT_EQ(Text("cash"), QStringLiteral("350,00"));
+    ExpectCountsOnly({{"200", "1"}, {"100", "1"}, {"50", "1"}});
+    EXPECT_EQ(Text("total"), QStringLiteral("350,00"));
+    EXPECT_EQ(dialog->LastOperation().amount, u"1.200,00");
+    EXPECT_EQ(dialog->LastOperation().cash, u"350,00");
+    EXPECT_EQ(dialog->LastOperation().change, u"350,00") << "the change is the cash itself";
+
+    Type("note", QStringLiteral("chiusura"));
+    world.savePath = dir.filePath(QStringLiteral("report.html"));
+    Click("registra");
+    EXPECT_EQ(Archive(), "21/03/2021;09:05;350,00;1.200,00;1.550,00;chiusura;\r\n");
+    EXPECT_EQ(world.proposedNames, QStringList{QStringLiteral("Orvanta_2021_03_21")});
+    EXPECT_EQ(world.opened, QStringList{*world.savePath});
+    const std::string report = ReadBytes(world.savePath->toStdString());
+    EXPECT_NE(report.find("<TH align=\"center\">DERAV</TH><TH align=\"center\">BANCA</TH>"), std::string::npos);
+    EXPECT_NE(report.find("<TD align=\"center\">350,00</TD><TD align=\"center\">1.200,00</TD>"
+                          "<TD align=\"center\">1.550,00</TD><TD align=\"left\">chiusura</TD>"),
+              std::string::npos);
+
+    // Recorded: the sheet is empty again.
+    ExpectCountsOnly({});
+    EXPECT_EQ(Text("total"), QString());
+    EXPECT_EQ(Text("note"), QString());
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+}
+
+// Each case: bank and cash typed, "Resto", then "REGISTRA" with no note.
+TEST_F(OrvantaDialogTest, RestoThenRegistraForEachMixOfBankAndCash)
+{
+    struct Case {
+        const char* bank;
+        const char* cash;
+        const char* shownBank;
+        const char* shownCash;
+        std::map<std::string, QString> counts;
+        const char* total;
+        const char* recorded;  // fields 3 to 6
+    } const cases[] = {
+        {"1200", "", "1.200,00", "0,00", {}, "", ";1.200,00;1.200,00;;"},
+        {"", "350", "0,00", "350,00", {{"200", "1"}, {"100", "1"}, {"50", "1"}}, "350,00", "350,00;;350,00;;"},
+        {"200", "-50", "200,00", "-50,00", {{"50", "-1"}}, "-50,00", "-50,00;200,00;150,00;;"},
+        {"0,10", "0,20", "0,10", "0,20", {{"020", "1"}}, "0,20", "0,20;0,10;0,30;;"},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("bank ") + c.bank + ", cash " + c.cash);
+        Resto(QString::fromLatin1(c.bank), QString::fromLatin1(c.cash));
+        EXPECT_EQ(Text("amount"), QString::fromLatin1(c.shownBank));
+        EXPECT_EQ(Text("cash"), QString::fromLatin1(c.shownCash));
+        ExpectCountsOnly(c.counts);
+        EXPECT_EQ(Text("total"), QString::fromLatin1(c.total));
+        EXPECT_EQ(dialog->LastOperation().change, dialog->LastOperation().cash);
+
+        Click("registra");  // the report is cancelled
+        expected += std::string("21/03/2021;09:05;") + c.recorded + "\r\n";
+        EXPECT_EQ(Archive(), expected);
+    }
+}
+
+TEST_F(OrvantaDialogTest, PlainCountRecordsItsTotalOnly)
+{
+    QTest::keyClicks(Field("count500"), QStringLiteral("2"));
+    Type("count100", QStringLiteral("2"));
+    Type("count20", QStringLiteral("1"));
+    Type("count10", QStringLiteral("1"));
+    Type("count2", QStringLiteral("2"));
+    Type("count050", QStringLiteral("1"));
+    ASSERT_EQ(Text("total"), QStringLiteral("1.234,50"));
+    world.savePath = dir.filePath(QStringLiteral("report.csv"));
+    Click("registra");
+    EXPECT_EQ(Archive(), "21/03/2021;09:05;;;1.234,50;;\r\n");
+    EXPECT_EQ(ReadBytes(world.savePath->toStdString()),
+              "DATA;ORA;CASH;IMPORTO;TOTALE;NOTA;\r\n"
+              "21/03/2021;09:05;;;1.234,50;;\r\n"
+              "DATA;ORA;DERAV;BANCA;TOTALE;NOTA;\r\n"
+              "21/03/2021;09:05;0,00;0,00;1.234,50;;\r\n");
+}
+
+// The copies of the last "Resto" outlive a recording: with both bank and
+// cash set, the counted total does not enter the record.
+TEST_F(OrvantaDialogTest, PlainCountAfterASaleRepeatsThatSale)
+{
+    Resto(QStringLiteral("1200"), QStringLiteral("350"));
+    Click("registra");
+    QTest::keyClicks(Field("count5"), QStringLiteral("1"));
+    Click("registra");
+    EXPECT_EQ(Archive(),
+              "21/03/2021;09:05;350,00;1.200,00;1.550,00;;\r\n"
+              "21/03/2021;09:05;350,00;1.200,00;1.550,00;;\r\n");
+}
+
+TEST_F(OrvantaDialogTest, RestoWithBothFieldsEmptyOnlyReports)
+{
+    QTest::keyClicks(Field("count20"), QStringLiteral("4"));
+    Resto(QString(), QString());
+    ExpectCountsOnly({});
+    EXPECT_EQ(Text("total"), QString());
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+    EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
+
+    Type("note", QStringLiteral("solo report"));
+    Click("registra");
+    EXPECT_EQ(world.proposedNames, QStringList{QStringLiteral("Orvanta_2021_03_21")});
+    EXPECT_FALSE(ArchiveExists());
+    EXPECT_EQ(Text("note"), QStringLiteral("solo report")) << "a report alone keeps the sheet";
+}
+
+TEST_F(OrvantaDialogTest, DeletionPromptNamesTheBankArchive)
+{
+    numora_test::WriteBytes(ArchiveFile(), "x;\r\n");
+    world.modifiers = Qt::ShiftModifier;
+    world.answer = QMessageBox::No;
+    Click("registra");
+    ASSERT_EQ(world.texts.size(), 1);
+    EXPECT_EQ(world.captions[0], QStringLiteral("ATTENZIONE!!"));
+    EXPECT_EQ(world.buttons[0], QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(world.texts[0],
+              QStringLiteral("Cancellare il File Archivio Numora? ") + ArchiveText());
+    EXPECT_EQ(Archive(), "x;\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Drives a count sheet window as a user does: clicks into fields, types,
+// pastes, presses keys and buttons. Shared by the edition window tests.
+#pragma once
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+#include "sheet/denominations.h"
+
+// A test fixture's base: set `window` to the sheet under test.
+class SheetDriver {
+public:
+    QLineEdit* Field(const char* name) const
+    {
+        auto* field = window->findChild<QLineEdit*>(QLatin1String(name));
+        EXPECT_NE(field, nullptr) << name;
+        return field;
+    }
+    QPushButton* Button(const char* name) const
+    {
+        auto* button = window->findChild<QPushButton*>(QLatin1String(name));
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    }
+    QString Text(const char* name) const { return Field(name)->text(); }
+
+    // Clicks into a field and types over what it holds.
+    void Type(const char* name, const QString& text) const
+    {
+        QLineEdit* field = Field(name);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(field, c.toLatin1());
+                continue;
+            }
+            // Letters beyond ASCII arrive as text with no key code of their own.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    }
+    // Replaces a field's text with the clipboard, as Ctrl+V does.
+    void Paste(const char* name, const QString& text) const
+    {
+        QLineEdit* field = Field(name);
+        QApplication::clipboard()->setText(text);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+    void Click(const char* name) const { QTest::mouseClick(Button(name), Qt::LeftButton); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) const
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+    }
+    QString Focused() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+
+    // Every count empty but those named, every row value empty.
+    void ExpectCountsOnly(const std::map<std::string, QString>& expected) const
+    {
+        for (const sheet::Denomination& d : sheet::kDenominations) {
+            const auto it = expected.find(d.key);
+            EXPECT_EQ(Text(("count" + std::string(d.key)).c_str()), it == expected.end() ? QString() : it->second)
+                << d.label;
+            EXPECT_EQ(Text(("value" + std::string(d.key)).c_str()), QString()) << d.label;
+        }
+    }
+
+protected:
+    QWidget* window = nullptr;
+};
