@@ -18,24 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using numora_test::ReadBytes;
 
-class OrvantaDialogTest : public testing::Test, public SheetDriver {
+class OrvantaDialogTest : public SheetWindowTest<CDeravDlg> {
 public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        world.programPath = dir.filePath(QStringLiteral("Orvanta"));
-        dialog = std::make_unique<CDeravDlg>(orvanta::kEdition, world);
-        window = dialog.get();
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    }
-
-    void TearDown() override
-    {
-        dialog.reset();
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
-    }
+    OrvantaDialogTest() : SheetWindowTest("Orvanta") {}
+    std::unique_ptr<CDeravDlg> MakeDialog() override { return std::make_unique<CDeravDlg>(orvanta::kEdition, world); }
 
     // Bank and cash typed as given, then "Resto".
     void Resto(const QString& bank, const QString& cash)
@@ -50,9 +36,6 @@ public:
     std::string Archive() const { return ReadBytes(ArchiveFile()); }
     bool ArchiveExists() const { return fs::exists(ArchiveFile()); }
 
-    QTemporaryDir dir;
-    FakeWorld world;
-    std::unique_ptr<CDeravDlg> dialog;
 };
 
 TEST_F(OrvantaDialogTest, KeepsTheFullTitleAndLabelsTheAmountBank)

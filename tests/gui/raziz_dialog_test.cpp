@@ -24,24 +24,10 @@ using numora_test::ReadBytes;
 
 const fs::path kGolden = NUMORA_GOLDEN_DIR;
 
-class RazizDialogTest : public testing::Test, public SheetDriver {
+class RazizDialogTest : public SheetWindowTest<raziz::CDeravDlg> {
 public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        world.programPath = dir.filePath(QStringLiteral("Raziz"));
-        dialog = std::make_unique<raziz::CDeravDlg>(world);
-        window = dialog.get();
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    }
-
-    void TearDown() override
-    {
-        dialog.reset();
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
-    }
+    RazizDialogTest() : SheetWindowTest("Raziz") {}
+    std::unique_ptr<raziz::CDeravDlg> MakeDialog() override { return std::make_unique<raziz::CDeravDlg>(world); }
 
     // Three notes of 500 and three coins of 0,50.
     void CountTheUsualSheet()
@@ -57,9 +43,6 @@ public:
         return QStringLiteral("Registrato: ") + total + QStringLiteral(" in data: 21/03/2021 09:05 ") + ArchiveText();
     }
 
-    QTemporaryDir dir;
-    FakeWorld world;
-    std::unique_ptr<raziz::CDeravDlg> dialog;
 };
 
 TEST_F(RazizDialogTest, IsTheCountSheetAloneWithOneButton)

@@ -7,12 +7,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "fake_world.h"
 #include "sheet/denominations.h"
 
 // A test fixture's base: set `window` to the sheet under test.
@@ -82,4 +85,39 @@ public:
 
 protected:
     QWidget* window = nullptr;
+};
+
+// A fixture with the sheet window `Dialog` open and active, its program file
+// in a fresh folder and the outside world answered by a FakeWorld.
+template <class Dialog>
+class SheetWindowTest : public testing::Test, public SheetDriver {
+public:
+    // `program` names the program file, and so its archive.
+    explicit SheetWindowTest(const char* program) : m_program(program) {}
+    virtual std::unique_ptr<Dialog> MakeDialog() = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        world.programPath = dir.filePath(QLatin1String(m_program));
+        dialog = MakeDialog();
+        window = dialog.get();
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        window = nullptr;
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
+    }
+
+    QTemporaryDir dir;
+    FakeWorld world;  // public: table-driven steps reach it
+    std::unique_ptr<Dialog> dialog;
+
+private:
+    const char* m_program;
 };

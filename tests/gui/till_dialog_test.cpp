@@ -1,6 +1,5 @@
 // The full edition's window, driven by keys and clicks as a user drives it.
 #include <QApplication>
-#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,84 +11,25 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 #include "app/till_dialog.h"
 #include "editions/numora/numora_edition.h"
 #include "fake_world.h"
+#include "sheet_driver.h"
+#include "tests/test_files.h"
 #include "sheet/denominations.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using numora_test::ReadBytes;
 
-class TillDialogTest : public testing::Test {
+class TillDialogTest : public SheetWindowTest<CDeravDlg> {
 public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        world.programPath = dir.filePath(QStringLiteral("Numora"));
-        dialog = std::make_unique<CDeravDlg>(kNumoraEdition, world);
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    }
+    TillDialogTest() : SheetWindowTest("Numora") {}
+    std::unique_ptr<CDeravDlg> MakeDialog() override { return std::make_unique<CDeravDlg>(kNumoraEdition, world); }
 
-    void TearDown() override
-    {
-        dialog.reset();
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
-    }
-
-    QLineEdit* Field(const char* name) const
-    {
-        auto* field = dialog->findChild<QLineEdit*>(QLatin1String(name));
-        EXPECT_NE(field, nullptr) << name;
-        return field;
-    }
-    QPushButton* Button(const char* name) const
-    {
-        auto* button = dialog->findChild<QPushButton*>(QLatin1String(name));
-        EXPECT_NE(button, nullptr) << name;
-        return button;
-    }
-    QString Text(const char* name) const { return Field(name)->text(); }
-
-    // Clicks into a field and types over what it holds, as a user does.
-    void Type(const char* name, const QString& text)
-    {
-        QLineEdit* field = Field(name);
-        QTest::mouseClick(field, Qt::LeftButton);
-        field->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(field, Qt::Key_Delete);
-        for (QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(field, c.toLatin1());
-                continue;
-            }
-            // Letters beyond ASCII arrive as text with no key code of their own.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(field, &press);
-        }
-    }
-    void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {})
-    {
-        QTest::keyClick(QApplication::focusWidget(), key, mods);
-    }
-    QString Focused() const
-    {
-        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-    }
     // Every click turns "REGISTRA" off until a count changes.
     void CountOneMore() { QTest::keyClicks(Field("count001"), QStringLiteral("1")); }
     bool RegistraOn() const { return Button("registra")->isEnabled(); }
@@ -99,27 +39,12 @@ public:
     bool ArchiveExists() const { return fs::exists(dialog->ArchivePath()); }
     QString ReportPath(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
-    // Every count field empty but those named, with their texts.
-    void ExpectCounts(const std::map<std::string, QString>& expected)
-    {
-        for (const sheet::Denomination& d : sheet::kDenominations) {
-            const auto it = expected.find(d.key);
-            EXPECT_EQ(Text(("count" + std::string(d.key)).c_str()), it == expected.end() ? QString() : it->second)
-                << d.label;
-            EXPECT_EQ(Text(("value" + std::string(d.key)).c_str()), QString()) << d.label;
-        }
-    }
-
     void Sale(const QString& amount, const QString& cash)
     {
         Type("amount", amount);
         Type("cash", cash);
         Click("resto");
     }
-
-    QTemporaryDir dir;
-    FakeWorld world;
-    std::unique_ptr<CDeravDlg> dialog;
 };
 
 TEST_F(TillDialogTest, OpensEmptyOnThe500Count)
@@ -167,9 +92,7 @@ TEST_F(TillDialogTest, CountFieldsRefuseTypedNonDigitsButKeepPastedText)
     EXPECT_EQ(Text("count5"), QStringLiteral("12"));
     EXPECT_EQ(Text("value5"), QStringLiteral("60"));
 
-    QApplication::clipboard()->setText(QStringLiteral("7 pezzi"));
-    Field("count10")->setFocus();
-    QTest::keyClick(Field("count10"), Qt::Key_V, Qt::ControlModifier);
+    Paste("count10", QStringLiteral("7 pezzi"));
     EXPECT_EQ(Text("count10"), QStringLiteral("7 pezzi"));
     EXPECT_EQ(Text("value10"), QStringLiteral("70"));  // read up to the first non-digit
 }
@@ -197,7 +120,7 @@ TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
     Sale(QStringLiteral("12,50"), QStringLiteral("20"));
     EXPECT_EQ(Text("amount"), QStringLiteral("12,50"));
     EXPECT_EQ(Text("cash"), QStringLiteral("20,00"));
-    ExpectCounts({{"5", "1"}, {"2", "1"}, {"050", "1"}});
+    ExpectCountsOnly({{"5", "1"}, {"2", "1"}, {"050", "1"}});
     EXPECT_EQ(Text("total"), QStringLiteral("7,50"));
     EXPECT_EQ(dialog->LastOperation().change, u"7,50");
     EXPECT_TRUE(RegistraOn());
@@ -216,7 +139,7 @@ TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
               std::string::npos);
 
     // Recorded: the sheet is empty again, ready for the next count.
-    ExpectCounts({});
+    ExpectCountsOnly({});
     EXPECT_EQ(Text("total"), QString());
     EXPECT_EQ(Text("note"), QString());
     EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
@@ -228,13 +151,13 @@ TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
 TEST_F(TillDialogTest, SmallChangeAndNegativeChange)
 {
     Sale(QStringLiteral("9,71"), QStringLiteral("10"));
-    ExpectCounts({{"020", "1"}, {"005", "1"}, {"002", "2"}});
+    ExpectCountsOnly({{"020", "1"}, {"005", "1"}, {"002", "2"}});
     EXPECT_EQ(Text("total"), QStringLiteral("0,29"));
 
     Sale(QStringLiteral("12,50"), QString());
     EXPECT_EQ(Text("amount"), QStringLiteral("12,50"));
     EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
-    ExpectCounts({{"10", "-1"}, {"2", "-1"}, {"050", "-1"}});
+    ExpectCountsOnly({{"10", "-1"}, {"2", "-1"}, {"050", "-1"}});
     EXPECT_EQ(Text("total"), QStringLiteral("-12,50"));
 }
 
@@ -244,7 +167,7 @@ TEST_F(TillDialogTest, RestoWithNothingEnteredEmptiesTheSheet)
     Field("amount")->clear();
     Field("cash")->clear();
     Click("resto");
-    ExpectCounts({});
+    ExpectCountsOnly({});
     EXPECT_EQ(Text("total"), QString());
     EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
     EXPECT_EQ(dialog->LastOperation().change, u"0,00");
@@ -263,7 +186,7 @@ TEST_F(TillDialogTest, CtrlRestoEmptiesSheetButKeepsTheLastSale)
     Type("amount", QStringLiteral("1"));  // "Resto" is on again after an edit
     world.modifiers = Qt::ControlModifier;
     Click("resto");
-    ExpectCounts({});
+    ExpectCountsOnly({});
     EXPECT_EQ(Text("total"), QString());
     EXPECT_EQ(Text("note"), QString());
     EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
