@@ -206,7 +206,8 @@ ReportKind KindOfReport(std::u16string_view chosenPath)
     if (dot == std::u16string_view::npos)
         return ReportKind::Csv;
     const std::u16string_view ext = chosenPath.substr(dot + 1);
-    const bool html = std::equal(ext.begin(), ext.end(), u"html", u"html" + 4, [](char16_t c, char16_t l) {
+    constexpr std::u16string_view kHtml = u"html";
+    const bool html = std::equal(ext.begin(), ext.end(), kHtml.begin(), kHtml.end(), [](char16_t c, char16_t l) {
         return (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == l;
     });
     return html ? ReportKind::Html : ReportKind::Csv;
@@ -227,6 +228,13 @@ FileStatus WriteReport(const std::filesystem::path& archivePath,
     FilePtr out = OpenFile(outPath, "wb");
     if (!out)
         return status(Failure::Open, errno);
+    // A name no path comparison ties to an archive not created yet (its
+    // folder seen under another mount) is found out once the output exists.
+    if (std::error_code ec; std::filesystem::equivalent(archivePath, outPath, ec)) {
+        out.reset();
+        std::filesystem::remove(outPath, ec);
+        return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
+    }
     std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
 
     const HtmlForm html;
