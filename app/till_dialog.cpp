@@ -115,9 +115,11 @@ void CDeravDlg::OnEnKillfocusCash()
 
 void CDeravDlg::OnEnChangeNote()
 {
-    // ";" separates the archive's fields, so a note never holds one.
+    // ";" separates the archive's fields, so a note never holds one; nor a
+    // pasted line break, which would split the export's totals line.
     UpdateData(true);
     std::replace(m_note.begin(), m_note.end(), u';', u'.');
+    std::replace_if(m_note.begin(), m_note.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
     UpdateData(false);
 }
 

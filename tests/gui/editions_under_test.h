@@ -1,0 +1,84 @@
+// The three editions' windows as the fault and bad-input tests open them:
+// each with its program and archive names and what a plain count of three
+// notes of 50 shows and records.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/sheet_dialog.h"
+#include "app/till_dialog.h"
+#include "editions/numora/numora_edition.h"
+#include "editions/orvanta/orvanta_edition.h"
+#include "editions/raziz/raziz_dialog.h"
+#include "fake_world.h"
+#include "sheet_driver.h"
+#include "tests/test_files.h"
+
+struct Edition {
+    const char* program;  // the program file's name
+    const char* archive;  // its archive's name beside it
+    bool till;            // full or bank: amount, cash, note, report; the sheet is cleared
+    int fields;           // fields of a record
+    std::string record;   // what three notes of 50 record
+    QString total;        // the grand total they show
+    std::function<std::unique_ptr<SheetDialog>(OutsideWorld&)> make;
+};
+
+inline void PrintTo(const Edition& e, std::ostream* os)
+{
+    *os << e.program;
+}
+
+inline const Edition kNumora{"Numora", "ArchivioNumora.csv", true, 8, "21/03/2021;09:05;;;;;150,00;;\r\n",
+                             QStringLiteral("150,00"),
+                             [](OutsideWorld& w) { return std::make_unique<CDeravDlg>(kNumoraEdition, w); }};
+inline const Edition kOrvanta{"Orvanta", "ArchivioOrvanta.csv", true, 6, "21/03/2021;09:05;;;150,00;;\r\n",
+                              QStringLiteral("150,00"),
+                              [](OutsideWorld& w) { return std::make_unique<CDeravDlg>(orvanta::kEdition, w); }};
+inline const Edition kRaziz{"Raziz", "DirididuDuzer.csv", false, 3, "21/03/2021;09:05;150.00;\r\n",
+                            QStringLiteral("150.00"),
+                            [](OutsideWorld& w) { return std::make_unique<raziz::CDeravDlg>(w); }};
+
+// A test run once per edition, opening that edition's window as it needs.
+class EditionWindowTest : public testing::TestWithParam<Edition>, public SheetDriver {
+public:
+    void TearDown() override
+    {
+        Close();
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
+    }
+
+    // The edition's window for a program file in `folder`, on a fresh world.
+    void Open(const std::filesystem::path& folder)
+    {
+        Close();
+        world = FakeWorld();
+        world.programPath = QString::fromStdString((folder / GetParam().program).string());
+        dialog = GetParam().make(world);
+        window = dialog.get();
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    void Close()
+    {
+        dialog.reset();
+        window = nullptr;
+    }
+
+    numora_test::TempDir dir;
+    FakeWorld world;
+    std::unique_ptr<SheetDialog> dialog;
+};
+
+inline std::string EditionName(const testing::TestParamInfo<Edition>& info)
+{
+    return info.param.program;
+}

@@ -1,0 +1,434 @@
+// The three windows when the machine says no: the archive's folder is a
+// file, read-only, or on a disk that fills up mid-record; the archive leads
+// to a device that is always full; the report cannot be written or is the
+// archive under another name; the archive cannot be deleted. Each time the
+// user is told what and why, and no count is lost: the archive is as it was
+// or one whole record longer, and a count that was not recorded stays on
+// the sheet for another try.
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+#include "editions_under_test.h"
+#include "fake_world.h"
+#include "sheet_driver.h"
+#include "tests/mounts.h"
+#include "tests/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using numora_test::FillDisk;
+using numora_test::Mount;
+using numora_test::ReadBytes;
+using numora_test::TempDir;
+using numora_test::WriteBytes;
+
+// Puts the working folder back when a case has moved it.
+class WorkingFolder {
+public:
+    WorkingFolder() : home_(fs::current_path()) {}
+    ~WorkingFolder() { fs::current_path(home_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path home_;
+};
+
+constexpr std::size_t kPage = 4096;
+const std::string kOlder = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
+
+// Older records filling `size` bytes, the last one stretched to fit.
+std::string OlderRecords(std::size_t size)
+{
+    std::string bytes;
+    while (bytes.size() + 2 * kOlder.size() < size)
+        bytes += kOlder;
+    const std::string head = "20/03/2021;18:30;;;;;1,00;";
+    return bytes + head + std::string(size - bytes.size() - head.size() - 3, 'n') + ";\r\n";
+}
+
+class WindowFaultTest : public EditionWindowTest {
+public:
+    // Three notes of 50 on the sheet.
+    void CountThreeFifties()
+    {
+        Type("count50", QStringLiteral("3"));
+        ASSERT_EQ(Text("total"), GetParam().total);
+    }
+    bool SheetKept() const { return Text("count50") == QStringLiteral("3") && Text("total") == GetParam().total; }
+    bool SheetCleared() const { return Text("count50").isEmpty() && Text("total").isEmpty(); }
+    bool RegistraOn() const { return Button("registra")->isEnabled(); }
+
+    // The one message shown since the window opened names `file` and says `why`.
+    void ExpectToldOnce(const fs::path& file, const QString& why) const
+    {
+        ASSERT_EQ(world.texts.size(), 1) << world.texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(world.captions[0], QStringLiteral("ATTENZIONE!!"));
+        EXPECT_TRUE(world.texts[0].contains(QString::fromStdString(file.string()))) << world.texts[0].toStdString();
+        EXPECT_TRUE(world.texts[0].contains(why)) << world.texts[0].toStdString() << " does not say " << why.toStdString();
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The record cannot be written
+
+// A way for the archive to refuse a record. `Make` sets it up in `folder`
+// (where the program file is) and returns the archive's bytes before the
+// click, or why it cannot be made here; `clear`, when set, takes the fault
+// away again.
+struct RecordFault {
+    const char* what;
+    QString reason;  // what the message says about it
+    std::function<std::optional<std::string>(const fs::path& folder, std::string& skip,
+                                             std::function<void()>& clear)>
+        make;
+};
+
+TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
+{
+    const Edition& edition = GetParam();
+    std::vector<std::string> skipped;
+    std::unique_ptr<Mount> mount;
+    const RecordFault faults[] = {
+        {"the program's folder is a file", QStringLiteral("la cartella non esiste"),
+         [&](const fs::path& folder, std::string&, std::function<void()>&) -> std::optional<std::string> {
+             WriteBytes(folder, "not a folder");
+             return std::nullopt;
+         }},
+        {"the archive leads to a device that is always full", QStringLiteral("disco pieno"),
+         [&](const fs::path& folder, std::string& skip, std::function<void()>&) -> std::optional<std::string> {
+             fs::create_directory(folder);
+             if (!fs::exists("/dev/full"))
+                 skip = "/dev/full is missing";
+             else
+                 fs::create_symlink("/dev/full", folder / edition.archive);
+             return std::nullopt;
+         }},
+        {"the disk fills up in the middle of the record", QStringLiteral("disco pieno"),
+         [&](const fs::path& folder, std::string& skip, std::function<void()>& clear) -> std::optional<std::string> {
+             fs::create_directory(folder);
+             mount = std::make_unique<Mount>();
+             if (!mount->SmallDisk(folder, 8)) {
+                 skip = mount->why;
+                 return std::nullopt;
+             }
+             // Ten bytes left: a record begins to fit, then the disk is full.
+             const std::string before = OlderRecords(2 * kPage - 10);
+             WriteBytes(folder / edition.archive, before);
+             FillDisk(folder / "filler");
+             clear = [folder] { fs::remove(folder / "filler"); };
+             return before;
+         }},
+        {"the folder is read-only", QStringLiteral("sola lettura"),
+         [&](const fs::path& folder, std::string& skip, std::function<void()>& clear) -> std::optional<std::string> {
+             fs::create_directory(folder);
+             const std::string before = kOlder + "20/03/2021;18";  // and a torn line
+             WriteBytes(folder / edition.archive, before);
+             mount = std::make_unique<Mount>();
+             if (!mount->ReadOnly(folder))
+                 skip = mount->why;
+             clear = [&mount] { mount.reset(); };
+             return before;
+         }},
+    };
+
+    for (const RecordFault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const fs::path folder = dir / "till";
+        std::string skip;
+        std::function<void()> clear;
+        const std::optional<std::string> before = fault.make(folder, skip, clear);
+        if (!skip.empty()) {
+            skipped.push_back(std::string(fault.what) + ": " + skip);
+            mount.reset();
+            fs::remove_all(folder);
+            continue;
+        }
+        Open(folder);
+        const fs::path archive = folder / edition.archive;
+        CountThreeFifties();
+        world.savePath = std::nullopt;
+        Click("registra");
+
+        ExpectToldOnce(archive, fault.reason);
+        EXPECT_FALSE(world.texts.value(0).contains(QStringLiteral("Registrato"))) << "told it was recorded";
+        EXPECT_TRUE(world.proposedNames.isEmpty()) << "a report after a count that was not recorded";
+        EXPECT_TRUE(world.opened.isEmpty());
+        EXPECT_TRUE(SheetKept()) << "the count left the sheet";
+        EXPECT_TRUE(RegistraOn()) << "the user cannot try again";
+        if (before) {
+            EXPECT_EQ(ReadBytes(archive), *before) << "the archive changed";
+        }
+
+        if (clear) {
+            // The fault is gone: the same click now records the count whole.
+            clear();
+            world.texts.clear();
+            Click("registra");
+            const std::string lineEnd = before->back() == '\n' ? "" : "\r\n";
+            EXPECT_EQ(ReadBytes(archive), *before + lineEnd + edition.record);
+            EXPECT_EQ(edition.till ? SheetCleared() : SheetKept(), true);
+            if (!edition.till) {
+                ASSERT_EQ(world.texts.size(), 1);
+                EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Registrato: 150.00")));
+            }
+        }
+        Close();
+        mount.reset();
+        fs::remove_all(folder);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WindowFaultTest, testing::Values(kNumora, kOrvanta, kRaziz),
+                         EditionName);
+
+// ---------------------------------------------------------------------------
+// The report, in the editions that make one
+
+class TillFaultTest : public WindowFaultTest {};
+
+struct ReportFault {
+    const char* what;
+    QString reason;
+    // Makes the report's target in `dir`, returns its path; `skip` says why not.
+    std::function<fs::path(const fs::path& dir, std::unique_ptr<Mount>& mount, std::string& skip)> make;
+};
+
+TEST_P(TillFaultTest, ReportThatCannotBeWrittenIsToldAndNotOpened)
+{
+    const Edition& edition = GetParam();
+    std::vector<std::string> skipped;
+    const ReportFault faults[] = {
+        {"a folder in the report's place", QStringLiteral("cartella"),
+         [](const fs::path& dir, std::unique_ptr<Mount>&, std::string&) {
+             fs::create_directory(dir / "report.html");
+             return dir / "report.html";
+         }},
+        {"the report's folder is a file", QStringLiteral("la cartella non esiste"),
+         [](const fs::path& dir, std::unique_ptr<Mount>&, std::string&) {
+             WriteBytes(dir / "plain", "not a folder");
+             return dir / "plain" / "report.html";
+         }},
+        {"the report leads to a device that is always full", QStringLiteral("disco pieno"),
+         [](const fs::path& dir, std::unique_ptr<Mount>&, std::string& skip) {
+             if (!fs::exists("/dev/full"))
+                 skip = "/dev/full is missing";
+             else
+                 fs::create_symlink("/dev/full", dir / "full.csv");
+             return dir / "full.csv";
+         }},
+        {"a read-only folder", QStringLiteral("sola lettura"),
+         [](const fs::path& dir, std::unique_ptr<Mount>& mount, std::string& skip) {
+             fs::create_directory(dir / "shelf");
+             mount = std::make_unique<Mount>();
+             if (!mount->ReadOnly(dir / "shelf"))
+                 skip = mount->why;
+             return dir / "shelf" / "report.html";
+         }},
+        {"a disk that fills up", QStringLiteral("disco pieno"),
+         [](const fs::path& dir, std::unique_ptr<Mount>& mount, std::string& skip) {
+             fs::create_directory(dir / "stick");
+             mount = std::make_unique<Mount>();
+             if (!mount->SmallDisk(dir / "stick", 2))
+                 skip = mount->why;
+             return dir / "stick" / "report.html";
+         }},
+    };
+
+    for (const ReportFault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const fs::path folder = dir / "till";
+        fs::create_directory(folder);
+        fs::create_directory(dir / "out");
+        // More than two pages of older records: the report cannot fit on the small disk.
+        const std::string before = OlderRecords(3 * kPage);
+        WriteBytes(folder / edition.archive, before);
+        std::unique_ptr<Mount> mount;
+        std::string skip;
+        const fs::path target = fault.make(dir / "out", mount, skip);
+        if (!skip.empty()) {
+            skipped.push_back(std::string(fault.what) + ": " + skip);
+        } else {
+            Open(folder);
+            CountThreeFifties();
+            world.savePath = QString::fromStdString(target.string());
+            Click("registra");
+
+            ExpectToldOnce(target, fault.reason);
+            EXPECT_TRUE(world.opened.isEmpty()) << "a report that was not written was opened";
+            EXPECT_EQ(ReadBytes(folder / edition.archive), before + edition.record);
+            EXPECT_TRUE(SheetCleared()) << "the count was recorded; the sheet is ready for the next";
+            if (!fs::is_directory(target)) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "a partial report was left";
+            }
+            Close();
+        }
+        mount.reset();
+        fs::remove_all(folder);
+        fs::remove_all(dir / "out");
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
+}
+
+// A name under which the archive is chosen as the report, from the till's
+// folder and the folder around it; empty where it cannot be made here.
+struct ArchiveAlias {
+    const char* what;
+    std::function<fs::path(const fs::path& till, const fs::path& around, const fs::path& archive,
+                           std::unique_ptr<Mount>& mount, std::string& skip)>
+        make;
+};
+
+TEST_P(TillFaultTest, ArchiveUnderAnotherNameIsRefusedAsTheReport)
+{
+    const Edition& edition = GetParam();
+    std::vector<std::string> skipped;
+    const ArchiveAlias aliases[] = {
+        {"a link to it", [](const fs::path&, const fs::path& around, const fs::path& archive, auto&, auto&) {
+             fs::create_symlink(archive, around / "link.html");
+             return around / "link.html";
+         }},
+        {"a link to a link to it",
+         [](const fs::path&, const fs::path& around, const fs::path& archive, auto&, auto&) {
+             fs::create_symlink(archive, around / "first.csv");
+             fs::create_symlink(around / "first.csv", around / "second.html");
+             return around / "second.html";
+         }},
+        {"its name alone, from its folder",
+         [](const fs::path& till, const fs::path&, const fs::path& archive, auto&, auto&) {
+             fs::current_path(till);
+             return archive.filename();
+         }},
+        {"a relative path through another folder",
+         [](const fs::path& till, const fs::path& around, const fs::path& archive, auto&, auto&) {
+             fs::current_path(around);
+             return fs::path("..") / till.filename() / "." / archive.filename();
+         }},
+        {"a link to its folder", [](const fs::path& till, const fs::path& around, const fs::path& archive, auto&, auto&) {
+             fs::create_directory_symlink(till, around / "alias");
+             return around / "alias" / archive.filename();
+         }},
+        {"its folder mounted a second time",
+         [](const fs::path& till, const fs::path& around, const fs::path& archive, std::unique_ptr<Mount>& mount,
+            std::string& skip) {
+             fs::create_directory(around / "again");
+             mount = std::make_unique<Mount>();
+             if (!mount->Bind(till, around / "again"))
+                 skip = mount->why;
+             return around / "again" / archive.filename();
+         }},
+    };
+
+    for (const ArchiveAlias& alias : aliases) {
+        // Once as the report of a click that records, once as the first
+        // report of a till whose archive is not there yet.
+        for (const bool recording : {true, false}) {
+            SCOPED_TRACE(std::string(alias.what) + (recording ? ", after a record" : ", no archive yet"));
+            const WorkingFolder working;
+            const fs::path till = dir / "till";
+            const fs::path around = dir / "around";
+            fs::create_directory(till);
+            fs::create_directory(around);
+            const fs::path archive = till / edition.archive;
+            if (recording)
+                WriteBytes(archive, kOlder);
+            std::unique_ptr<Mount> mount;
+            std::string skip;
+            const fs::path name = alias.make(till, around, archive, mount, skip);
+            if (!skip.empty()) {
+                skipped.push_back(std::string(alias.what) + ": " + skip);
+            } else {
+                Open(till);
+                if (recording)
+                    CountThreeFifties();
+                world.savePath = QString::fromStdString(name.string());
+                Click("registra");
+
+                ASSERT_EQ(world.texts.size(), 1) << "nothing said";
+                EXPECT_TRUE(world.texts[0].contains(QStringLiteral("archivio"))) << world.texts[0].toStdString();
+                EXPECT_TRUE(world.opened.isEmpty());
+                if (recording) {
+                    EXPECT_EQ(ReadBytes(archive), kOlder + edition.record);
+                } else {
+                    EXPECT_FALSE(fs::exists(archive) && fs::file_size(archive) != 0) << "the archive holds a report";
+                }
+                Close();
+            }
+            mount.reset();
+            fs::remove_all(till);
+            fs::remove_all(around);
+        }
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
+}
+
+TEST_P(TillFaultTest, DeletionThatFailsIsToldAndTheArchiveStays)
+{
+    const Edition& edition = GetParam();
+    const fs::path till = dir / "till";
+    fs::create_directory(till);
+    const fs::path archive = till / edition.archive;
+
+    struct Refusal {
+        const char* what;
+        QString reason;
+        bool needsMount;
+    } const refusals[] = {
+        {"a folder with files in the archive's place", QString(), false},
+        {"the archive's folder is read-only", QStringLiteral("sola lettura"), true},
+    };
+    std::vector<std::string> skipped;
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        auto readOnly = std::make_unique<Mount>();
+        if (refusal.needsMount) {
+            WriteBytes(archive, kOlder);
+            if (!readOnly->ReadOnly(till)) {
+                skipped.push_back(std::string(refusal.what) + ": " + readOnly->why);
+                readOnly.reset();
+                fs::remove_all(archive);
+                continue;
+            }
+        } else {
+            fs::create_directory(archive);
+            WriteBytes(archive / "inside", kOlder);
+        }
+        Open(till);
+        Type("count5", QStringLiteral("1"));  // a count the deletion must not touch
+        world.modifiers = Qt::ShiftModifier;
+        world.answer = QMessageBox::Yes;
+        Click("registra");
+
+        ASSERT_EQ(world.texts.size(), 2) << "the prompt, then what went wrong";
+        EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Cancellare il File Archivio Numora? ")));
+        EXPECT_TRUE(world.texts[1].contains(QString::fromStdString(archive.string()))) << world.texts[1].toStdString();
+        EXPECT_TRUE(world.texts[1].contains(refusal.reason)) << world.texts[1].toStdString();
+        if (refusal.needsMount) {
+            EXPECT_EQ(ReadBytes(archive), kOlder);
+        } else {
+            EXPECT_EQ(ReadBytes(archive / "inside"), kOlder);
+        }
+        EXPECT_EQ(Text("count5"), QStringLiteral("1"));
+        EXPECT_TRUE(world.proposedNames.isEmpty()) << "no report after a deletion";
+        Close();
+        readOnly.reset();
+        fs::remove_all(archive);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, TillFaultTest, testing::Values(kNumora, kOrvanta),
+                         EditionName);
+
+}  // namespace
