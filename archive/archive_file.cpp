@@ -193,8 +193,9 @@ FileStatus ReadArchive(const std::filesystem::path& path,
             line.remove_suffix(1);
         onLine(SplitLine(line));
     };
-    constexpr std::size_t kChunk = 1 << 20;
-    // Left uninitialised: a small archive touches only the bytes it fills.
+    // 64 KiB reads a large archive as fast as bigger chunks (report_bench),
+    // and, left uninitialised, a small archive touches only what it fills.
+    constexpr std::size_t kChunk = 1 << 16;
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kChunk);
     std::string pending;  // the start of a line that runs past the chunk
     for (;;) {

@@ -247,8 +247,8 @@ TEST(ReadArchiveTest, MissingArchiveIsCreatedEmpty)
 TEST(ReadArchiveTest, LongLinesAreReadWholeAndLoseNothingAfterThem)
 {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
-    // Around the reader's 1 MiB chunk: the CR or the LF of the long line can
-    // fall on either side of a chunk's end.
+    // Around 1 MiB, a multiple of the reader's 64 KiB chunk: the CR or the LF
+    // of the long line can fall on either side of a chunk's end.
     const std::size_t lengths[] = {2047, 2048, 4096, kMiB - 13, kMiB - 12, kMiB - 11, kMiB - 10, kMiB - 9, kMiB - 8,
                                    kMiB, kMiB + 1, 3 * kMiB + 5};
     for (const std::size_t length : lengths) {

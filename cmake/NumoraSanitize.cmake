@@ -1,0 +1,24 @@
+# Builds that stop at the first memory error or undefined behaviour.
+#   NUMORA_SANITIZE  every target under AddressSanitizer and
+#                    UndefinedBehaviorSanitizer (gcc or clang)
+#   NUMORA_FUZZ      the same, plus libFuzzer coverage (clang), for the
+#                    fuzz targets of tests/fuzz
+option(NUMORA_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(NUMORA_FUZZ "Build the fuzz targets as libFuzzer programs (clang)" OFF)
+
+if(NUMORA_SANITIZE OR NUMORA_FUZZ)
+  set(numora_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gcc leaves a double too large for its integer out of "undefined".
+    list(APPEND numora_sanitizers -fsanitize=float-cast-overflow)
+  endif()
+  add_compile_options(${numora_sanitizers})
+  add_link_options(${numora_sanitizers})
+endif()
+
+if(NUMORA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "NUMORA_FUZZ needs clang: configure with CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

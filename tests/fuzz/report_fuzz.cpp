@@ -1,0 +1,170 @@
+// Any bytes as an archive: the reader hands over every complete line, both
+// reports hold one well-formed row per line and leave the archive as it was,
+// and a record appended afterwards is read back whole on a line of its own.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "archive/report.h"
+#include "editions/orvanta/orvanta_edition.h"
+#include "sheet/money.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "report_fuzz: %s\n", what);
+    std::abort();
+}
+
+void Expect(bool holds, const char* what)
+{
+    if (!holds)
+        Fail(what);
+}
+
+// A scratch folder for the run, in memory where there is one: the records
+// are synced to disk on every append.
+const fs::path& Scratch()
+{
+    static const fs::path dir = [] {
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "numora-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            Fail("no scratch folder");
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(Scratch(), ignored);
+        });
+        return fs::path(pattern);
+    }();
+    return dir;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        Fail("cannot write the scratch archive");
+}
+
+// The complete lines of an archive, each without its line end.
+std::vector<std::string_view> Lines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::size_t Count(std::string_view text, char c)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
+
+const archive::ReportStamp kStamp{u"21/03/2021", u"09:05", u"nota <&>"};
+
+// The export: a head line, one line per archive line whose cells are the
+// line's fields (amounts regrouped), the two totals lines.
+void CheckCsv(const std::vector<std::string_view>& lines, const archive::ReportColumns& columns,
+              std::string_view csv)
+{
+    const std::vector<std::string_view> rows = Lines(csv);
+    Expect(rows.size() == lines.size() + 3, "the export has not one row per archive line");
+    Expect(csv.size() >= 2 && csv.substr(csv.size() - 2) == "\r\n", "the export does not end with a line end");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        Expect(Count(rows[i], ';') == 6, "an export row has not six cells");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const archive::LineFields fields = archive::SplitLine(lines[i]);
+        std::string expected;
+        for (std::size_t cell = 0; cell < 6; ++cell) {
+            const std::string_view field = fields[columns.field[cell]];
+            if (cell >= 2 && cell <= 4)
+                sheet::AppendFormattedAmount(expected, field);
+            else
+                expected += field;
+            expected += ';';
+        }
+        Expect(rows[i + 1] == expected, "an export row is not its archive line");
+    }
+}
+
+// The HTML: every "<" and ">" is the report's own markup, whatever the
+// archive holds, so the page has as many as a page without rows plus those
+// of its rows.
+void CheckHtml(std::size_t lines, const archive::ReportColumns& columns, std::string_view html)
+{
+    static const auto markupOfNoRows = [](const archive::ReportColumns& c) {
+        const fs::path empty = Scratch() / "empty.csv";
+        const fs::path out = Scratch() / "empty.html";
+        Write(empty, "");
+        Expect(archive::WriteReport(empty, out, archive::ReportKind::Html, c, kStamp).ok(), "no empty report");
+        const std::string page = Read(out);
+        return std::pair(Count(page, '<'), Count(page, '>'));
+    };
+    static const auto full = markupOfNoRows(archive::kFullReport);
+    static const auto bank = markupOfNoRows(orvanta::kReport);
+    const auto [open, close] = &columns == &archive::kFullReport ? full : bank;
+    constexpr std::size_t kPerRow = 14;  // <TR>, six <TD> and </TD>, </TR>
+    Expect(Count(html, '<') == open + kPerRow * lines, "a report cell holds markup");
+    Expect(Count(html, '>') == close + kPerRow * lines, "a report cell holds markup");
+    Expect(html.size() >= 22 && html.substr(html.size() - 22) == "</TABLE></BODY></HTML>", "the page is not closed");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const fs::path archive = Scratch() / "ArchivioNumora.csv";
+    const fs::path csv = Scratch() / "report.csv";
+    const fs::path html = Scratch() / "report.html";
+    Write(archive, bytes);
+    const std::vector<std::string_view> lines = Lines(bytes);
+    const archive::ReportColumns& columns = size % 2 == 0 ? archive::kFullReport : orvanta::kReport;
+
+    std::size_t read = 0;
+    Expect(archive::ReadArchive(archive, [&](const archive::LineFields&) { ++read; }).ok(), "the archive is unread");
+    Expect(read == lines.size(), "the reader lost or invented a line");
+
+    Expect(archive::WriteReport(archive, csv, archive::ReportKind::Csv, columns, kStamp).ok(), "no export");
+    CheckCsv(lines, columns, Read(csv));
+    Expect(archive::WriteReport(archive, html, archive::ReportKind::Html, columns, kStamp).ok(), "no HTML report");
+    CheckHtml(lines.size(), columns, Read(html));
+    Expect(Read(archive) == bytes, "a report changed the archive");
+
+    // The next record lands whole on a line of its own, after a torn line too.
+    const std::string record = "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;\r\n";
+    Expect(archive::AppendLine(archive, record).ok(), "no append");
+    const std::string after = Read(archive);
+    Expect(after.compare(0, bytes.size(), bytes) == 0, "an append changed what was there");
+    const std::vector<std::string_view> linesAfter = Lines(after);
+    const bool torn = !bytes.empty() && bytes.back() != '\n';
+    Expect(linesAfter.size() == lines.size() + (torn ? 2 : 1), "an append was glued to a line");
+    Expect(linesAfter.back() == std::string_view(record).substr(0, record.size() - 2), "the record is not whole");
+    return 0;
+}
