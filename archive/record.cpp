@@ -127,7 +127,7 @@ CashAndTotal DeriveCashAndTotal(const LastOperation& last, std::u16string_view t
         if (c < a)
             return both(sheet::AmountText(c));
     }
-    // C = A, or a value that compares with nothing (not a number).
+    // C = A.
     return {u"", std::u16string(total)};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -187,14 +188,22 @@ double CDouble(std::string_view text)
     return negative ? -value : value;
 }
 
+// Money is a finite number: "nan", "inf" or a value beyond the double
+// range would turn every total it enters into nonsense, so it counts as 0
+// like any other text that is no amount.
+double Money(double value)
+{
+    return std::isfinite(value) ? value : 0;
+}
+
 double ParseAmount(std::u16string_view text)
 {
-    return ParseDisplay(text);
+    return Money(ParseDisplay(text));
 }
 
 double ParseAmount(std::string_view text)
 {
-    return ParseDisplay(text);
+    return Money(ParseDisplay(text));
 }
 
 Normalized NormalizeAmount(std::u16string_view typed)
@@ -203,7 +212,7 @@ Normalized NormalizeAmount(std::u16string_view typed)
     if (copy.find(',') != std::string::npos && copy.find('.') != std::string::npos)
         std::erase(copy, '.');  // points beside a comma group the digits
     std::replace(copy.begin(), copy.end(), ',', '.');
-    const double value = CDouble(copy);
+    const double value = Money(CDouble(copy));
     return {AmountText(value), value};
 }
 

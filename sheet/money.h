@@ -26,12 +26,15 @@ void AppendFormattedAmount(std::string& out, std::string_view text);
 [[nodiscard]] std::u16string AmountText(double value);
 
 // The value of a display-form text; a point is a group separator there,
-// "," the decimal one. Text that holds no number reads as 0.
+// "," the decimal one. Text that holds no finite number ("abc", "nan",
+// "inf", "1e400") reads as 0.
 [[nodiscard]] double ParseAmount(std::u16string_view text);
 [[nodiscard]] double ParseAmount(std::string_view text);
+// A parsed value as money: itself when finite, else 0.
+[[nodiscard]] double Money(double value);
 
 // What leaving the amount or cash field makes of the typed text: a point
-// alone is taken as the decimal separator.
+// alone is taken as the decimal separator; no finite number gives 0.
 struct Normalized {
     std::u16string text;  // AmountText of value
     double value = 0;

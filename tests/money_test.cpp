@@ -243,13 +243,16 @@ TEST(ParseAmountTest, AgreesWithTheCConversionOnManyTexts)
     }
 }
 
-TEST(ParseAmountTest, OutOfRangeTextsGiveTheCLibraryValues)
+TEST(ParseAmountTest, NoFiniteNumberReadsAsZero)
 {
-    EXPECT_EQ(ParseAmount(u"1e400"), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(ParseAmount(u"-1e400"), -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(ParseAmount(std::u16string(10000, u'9')), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(ParseAmount(u"inf"), std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(std::isnan(ParseAmount(u"nan")));
+    // Not a number, infinite, or beyond the double range: no amount at all.
+    for (const std::u16string& text : {std::u16string(u"1e400"), std::u16string(u"-1e400"),
+                                       std::u16string(10000, u'9'), std::u16string(u"inf"),
+                                       std::u16string(u"-infinity"), std::u16string(u"nan")}) {
+        EXPECT_EQ(ParseAmount(text), 0) << std::string(text.begin(), text.begin() + std::min<std::size_t>(text.size(), 12));
+        EXPECT_EQ(NormalizeAmount(text).text, u"0,00");
+    }
+    EXPECT_EQ(ParseAmount(u"1e308"), 1e308);  // huge, but a number
     EXPECT_EQ(ParseAmount(u"0x10"), 16);
     EXPECT_EQ(ParseAmount(u"1e-400"), 0);
 }

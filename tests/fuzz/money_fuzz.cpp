@@ -92,8 +92,8 @@ std::string ParseCopy(std::u16string_view text)
 
 void CheckText(std::u16string_view text, std::string_view input)
 {
-    Expect(Same(sheet::ParseAmount(text), sheet::CDouble(ParseCopy(text))), "ParseAmount differs from its definition",
-           input);
+    Expect(Same(sheet::ParseAmount(text), sheet::Money(sheet::CDouble(ParseCopy(text)))),
+           "ParseAmount differs from its definition", input);
 
     const std::int32_t count = sheet::ReadCount(text);
     Expect(count == ClassicCount(text), "ReadCount differs from strtoll", input);
@@ -115,7 +115,7 @@ void CheckValue(double value, std::string_view input)
 {
     const std::u16string text = sheet::AmountText(value);
     Expect(sheet::FormatAmount(text) == text, "FormatAmount changes an AmountText", input);
-    Expect(Same(sheet::ParseAmount(text), sheet::CDouble(sheet::FixedTwo(value))),
+    Expect(Same(sheet::ParseAmount(text), sheet::Money(sheet::CDouble(sheet::FixedTwo(value)))),
            "an AmountText does not read back as its two-decimal value", input);
     if (!std::isfinite(value) || std::fabs(value) >= 1e15)
         return;

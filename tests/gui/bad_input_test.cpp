@@ -149,10 +149,10 @@ TEST_P(TillBadInputTest, AmountsThatAreNoAmountsKeepRecordsAndReportsWhole)
         {QStringLiteral("1e308"), QString()},
         {QStringLiteral("-1e308"), QString()},
         {QStringLiteral("1e-400"), QStringLiteral("0,00")},
-        {QStringLiteral("nan"), QString()},
-        {QStringLiteral("inf"), QString()},
-        {QStringLiteral("-infinity"), QString()},
-        {QString(10000, QLatin1Char('9')), QString()},
+        {QStringLiteral("nan"), QStringLiteral("0,00")},
+        {QStringLiteral("inf"), QStringLiteral("0,00")},
+        {QStringLiteral("-infinity"), QStringLiteral("0,00")},
+        {QString(10000, QLatin1Char('9')), QStringLiteral("0,00")},
         {QStringLiteral("1.2,3-").repeated(1700), QStringLiteral("12,30")},
     };
     for (const PastedAmount& c : cases) {
