@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using archive::LastOperation;
+using numora_test::FirstDifference;
 using numora_test::ReadBytes;
 using numora_test::TempDir;
 
@@ -122,17 +123,6 @@ TEST(OrvantaRulesTest, RecordLineHasSixFieldsCashFirst)
         EXPECT_EQ(Narrow(last.cash), Narrow(c.after.cash)) << c.line;
         EXPECT_EQ(Narrow(last.change), Narrow(c.after.change)) << c.line;
     }
-}
-
-// Where two byte strings part, with a little of each around it.
-std::string FirstDifference(const std::string& got, const std::string& want)
-{
-    const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
-    const std::size_t at = static_cast<std::size_t>(g - got.begin());
-    const std::size_t from = at < 40 ? 0 : at - 40;
-    return "first difference at byte " + std::to_string(at) + " (sizes " + std::to_string(got.size()) + " and " +
-           std::to_string(want.size()) + ")\n  got:  ..." + got.substr(from, 80) + "\n  want: ..." +
-           want.substr(from, 80);
 }
 
 TEST(OrvantaReportTest, MatchesTheHandWrittenReports)

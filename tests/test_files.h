@@ -2,6 +2,7 @@
 // folder of its own, so test programs may run side by side.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,17 @@ template <std::size_t N>
 std::string Bytes(const char (&literal)[N])
 {
     return std::string(literal, N - 1);
+}
+
+// Where two byte strings part, with a little of each around it.
+inline std::string FirstDifference(const std::string& got, const std::string& want)
+{
+    const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    const std::size_t at = static_cast<std::size_t>(g - got.begin());
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return "first difference at byte " + std::to_string(at) + " (sizes " + std::to_string(got.size()) + " and " +
+           std::to_string(want.size()) + ")\n  got:  ..." + got.substr(from, 80) + "\n  want: ..." +
+           want.substr(from, 80);
 }
 
 // The file's bytes exactly as they are on disk.

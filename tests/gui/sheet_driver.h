@@ -72,6 +72,13 @@ public:
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
 
+    // Types a count into each row named: {"500", "2"} puts 2 in the 500 row.
+    void TypeCounts(const std::map<std::string, QString>& counts) const
+    {
+        for (const auto& [key, count] : counts)
+            Type(("count" + key).c_str(), count);
+    }
+
     // Every count empty but those named, every row value empty.
     void ExpectCountsOnly(const std::map<std::string, QString>& expected) const
     {

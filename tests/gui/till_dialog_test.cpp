@@ -276,12 +276,7 @@ TEST_F(TillDialogTest, EscapeEndsTheSheet)
 
 TEST_F(TillDialogTest, PlainCountRecordsTotalOnly)
 {
-    QTest::keyClicks(Field("count500"), QStringLiteral("2"));
-    Type("count100", QStringLiteral("2"));
-    Type("count20", QStringLiteral("1"));
-    Type("count10", QStringLiteral("1"));
-    Type("count2", QStringLiteral("2"));
-    Type("count050", QStringLiteral("1"));
+    TypeCounts({{"500", "2"}, {"100", "2"}, {"20", "1"}, {"10", "1"}, {"2", "2"}, {"050", "1"}});
     ASSERT_EQ(Text("total"), QStringLiteral("1.234,50"));
     world.savePath = ReportPath("report.csv");
     Click("registra");
