@@ -39,6 +39,18 @@ public:
     bool ArchiveExists() const { return fs::exists(dialog->ArchivePath()); }
     QString ReportPath(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
+    // The sheet as ClearSheet leaves it: ready for the next count.
+    void ExpectClearedSheet() const
+    {
+        ExpectCountsOnly({});
+        EXPECT_EQ(Text("total"), QString());
+        EXPECT_EQ(Text("note"), QString());
+        EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+        EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
+        EXPECT_FALSE(RegistraOn());
+        EXPECT_TRUE(RestoOn());
+    }
+
     void Sale(const QString& amount, const QString& cash)
     {
         Type("amount", amount);
@@ -139,13 +151,7 @@ TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
               std::string::npos);
 
     // Recorded: the sheet is empty again, ready for the next count.
-    ExpectCountsOnly({});
-    EXPECT_EQ(Text("total"), QString());
-    EXPECT_EQ(Text("note"), QString());
-    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
-    EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
-    EXPECT_FALSE(RegistraOn());
-    EXPECT_TRUE(RestoOn());
+    ExpectClearedSheet();
 }
 
 TEST_F(TillDialogTest, SmallChangeAndNegativeChange)
@@ -186,13 +192,7 @@ TEST_F(TillDialogTest, CtrlRestoEmptiesSheetButKeepsTheLastSale)
     Type("amount", QStringLiteral("1"));  // "Resto" is on again after an edit
     world.modifiers = Qt::ControlModifier;
     Click("resto");
-    ExpectCountsOnly({});
-    EXPECT_EQ(Text("total"), QString());
-    EXPECT_EQ(Text("note"), QString());
-    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
-    EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
-    EXPECT_FALSE(RegistraOn());
-    EXPECT_TRUE(RestoOn());
+    ExpectClearedSheet();
     EXPECT_EQ(dialog->LastOperation().amount, u"12,50");
     EXPECT_EQ(dialog->LastOperation().cash, u"20,00");
     EXPECT_EQ(dialog->LastOperation().change, u"7,50");
