@@ -40,7 +40,7 @@ public:
         // the end until the record is on disk.
         : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr)),
-          openError_(handle_ == INVALID_HANDLE_VALUE ? LastError() : std::error_code())
+          openError_(handle_ == INVALID_HANDLE_VALUE ? OpenError(path) : std::error_code())
     {
     }
     AppendFile(const AppendFile&) = delete;
@@ -94,6 +94,18 @@ public:
     }
 
 private:
+    // Windows refuses a folder in the archive's place as access denied;
+    // say what stands there, as on any other system.
+    static std::error_code OpenError(const std::filesystem::path& path)
+    {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return std::make_error_code(std::errc::is_a_directory);
+        return Win32Error(error);
+    }
+
     bool Seek(Offset at) const
     {
         LARGE_INTEGER to{};

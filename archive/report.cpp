@@ -54,7 +54,10 @@ class HtmlForm final : public Form {
 public:
     void Head(std::string& out, const ReportColumns& columns) const override
     {
-        out += "<HTML><HEAD><TITLE>Report</TITLE><style type=\"text/css\">.Font {font-family: "
+        // The page says its encoding: a browser left to guess it from a few
+        // accented letters may take another code page ("lunedì" as "lunedė").
+        out += "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">"
+               "<TITLE>Report</TITLE><style type=\"text/css\">.Font {font-family: "
                "Arial Narrow;font-size: 12px;}";
         out += kCrLf;
         for (const char* line :

@@ -3,8 +3,8 @@
 // and the focus order the dialog manager makes of it), icon 128, the
 // version block and the manifest.
 //
-// Built once per edition with NUMORA_PRODUCT, NUMORA_CAPTION,
-// NUMORA_AMOUNT_LABEL and NUMORA_BASIC defined.
+// Built once per edition with NUMORA_PRODUCT, NUMORA_AMOUNT_LABEL and
+// NUMORA_BASIC defined; the template it must match is dialog/'s table.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog/dialog_template.h"
 #include "sheet/denominations.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr bool kBasic = NUMORA_BASIC != 0;
 constexpr WORD kItalian = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);
 
 std::wstring Wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Wide(std::u16string_view text);
 
 std::string_view Resource(LPCWSTR type, LPCWSTR name, WORD language)
 {
@@ -137,55 +139,38 @@ Template ReadTemplate(std::string_view bytes)
     return t;
 }
 
-constexpr DWORD kShown = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kCount = kShown | ES_CENTER | ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr DWORD kValue = kCount | ES_READONLY;
-constexpr DWORD kLabel = kShown | SS_LEFT;
-constexpr DWORD kTyped = kShown | ES_CENTER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr DWORD kButton = kShown | BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DWORD kHiddenDefault = WS_CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP;
-
-const sheet::Denomination& RowWithLabel(int labelId)
+// The template the dialog is written against, as the dialog manager's
+// controls: what the compiled script must hold, in the same order.
+dialog::Template Table()
 {
-    return *std::find_if(sheet::kDenominations.begin(), sheet::kDenominations.end(),
-                         [&](const sheet::Denomination& d) { return d.labelId == labelId; });
+    return kBasic ? dialog::BasicTemplate() : dialog::TillTemplate(u"" NUMORA_AMOUNT_LABEL);
 }
 
-// The controls in template order: the count sheet's rows from the
-// denomination table, in the order the focus walks them.
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
 std::vector<Control> ExpectedControls()
 {
     std::vector<Control> want;
-    for (const sheet::Denomination& d : sheet::kDenominations)
-        want.push_back({d.countId, L"Edit", L"", kCount});
-    want.push_back({sheet::kTotalId, L"Edit", L"", kValue});
-    const auto labels = [&](std::initializer_list<int> ids) {
-        for (const int id : ids)
-            want.push_back({id, L"Static", Wide(RowWithLabel(id).label), kLabel});
-    };
-    const auto values = [&](int first, int last) {
-        for (int id = first; id <= last; ++id)
-            want.push_back({id, L"Edit", L"", kValue});
-    };
-    labels({1111, 1110, 1112, 1113, 1114, 1115, 1116});
-    values(1017, 1023);
-    labels({1118, 1117, 1119, 1120, 1121, 1122, 1123});
-    values(1031, 1037);
-    labels({1124});
-    values(1039, 1039);
-    if (kBasic) {
-        want.push_back({1041, L"Button", L"TAB", kHiddenDefault});
-        want.push_back({1003, L"Button", L"REGISTRA", kButton});
-    } else {
-        want.push_back({1044, L"Button", L"TAB", kHiddenDefault});
-        want.push_back({1002, L"Button", L"REGISTRA", kButton});
-        want.push_back({1125, L"Static", Wide(NUMORA_AMOUNT_LABEL), kLabel});
-        want.push_back({1041, L"Edit", L"", kTyped});
-        want.push_back({1126, L"Static", L"Cash", kLabel});
-        want.push_back({1042, L"Edit", L"", kTyped});
-        want.push_back({1001, L"Button", L"Resto", kButton});
-        want.push_back({1127, L"Static", L"Nota", kLabel});
-        want.push_back({1043, L"Edit", L"", (kTyped & ~DWORD{ES_CENTER}) | ES_LEFT});
+    for (const dialog::Control& c : Table().controls) {
+        DWORD style = WS_CHILD | (c.Has(dialog::kHidden) ? 0 : WS_VISIBLE) | (c.Has(dialog::kTabStop) ? WS_TABSTOP : 0);
+        std::wstring kind;
+        switch (c.kind) {
+        case dialog::Kind::Edit:
+            kind = L"Edit";
+            style |= WS_BORDER | ES_AUTOHSCROLL | (c.Has(dialog::kCentred) ? ES_CENTER : ES_LEFT) |
+                     (c.Has(dialog::kNumber) ? ES_NUMBER : 0) | (c.Has(dialog::kReadOnly) ? ES_READONLY : 0);
+            break;
+        case dialog::Kind::Static:
+            kind = L"Static";
+            style |= SS_LEFT;
+            break;
+        case dialog::Kind::Button:
+            kind = L"Button";
+            style |= c.Has(dialog::kDefault) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+            break;
+        }
+        want.push_back({c.id, kind, Wide(c.text), style, static_cast<short>(c.place.x), static_cast<short>(c.place.y),
+                        static_cast<short>(c.place.width), static_cast<short>(c.place.height)});
     }
     return want;
 }
@@ -198,7 +183,7 @@ TEST(DialogTemplateTest, WindowCaptionAndFont)
     EXPECT_EQ(t.style & ~DWORD{DS_SETFONT}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
                                                 WS_MAXIMIZEBOX | DS_MODALFRAME);
     EXPECT_EQ(t.exStyle, DWORD{WS_EX_APPWINDOW});
-    EXPECT_EQ(t.caption, Wide(NUMORA_CAPTION));
+    EXPECT_EQ(t.caption, Wide(Table().caption));
     EXPECT_EQ(t.points, 8);
     EXPECT_EQ(t.face, L"MS Sans Serif");
 }
@@ -215,13 +200,15 @@ TEST(DialogTemplateTest, ControlsInTemplateOrder)
         EXPECT_EQ(t.controls[i].text, want[i].text);
         EXPECT_EQ(t.controls[i].style, want[i].style) << std::hex << t.controls[i].style << " " << want[i].style;
     }
-    if (kBasic) {
-        // "REGISTRA" keeps its template place in the basic edition.
-        const Control& registra = t.controls.back();
-        EXPECT_EQ(registra.x, 7);
-        EXPECT_EQ(registra.y, 12);
-        EXPECT_EQ(registra.cx, 70);
-        EXPECT_EQ(registra.cy, 45);
+    // Controls the layout leaves alone keep their template place.
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (want[i].cx == 0)
+            continue;
+        SCOPED_TRACE("id " + std::to_string(want[i].id));
+        EXPECT_EQ(t.controls[i].x, want[i].x);
+        EXPECT_EQ(t.controls[i].y, want[i].y);
+        EXPECT_EQ(t.controls[i].cx, want[i].cx);
+        EXPECT_EQ(t.controls[i].cy, want[i].cy);
     }
 }
 
@@ -234,11 +221,12 @@ TEST(DialogTemplateTest, TabOrderIsTheFocusSequence)
     const HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(102), nullptr, QuietDialog, 0);
     if (dialog == nullptr)
         GTEST_SKIP() << "no window can be made here (no display: run under Xvfb as scripts/windows.sh does)";
+    // Part of the focus sequence: every tab stop the user sees, in the
+    // order of the template (the hidden default button is never one).
     std::vector<int> want;
-    for (const sheet::Denomination& d : sheet::kDenominations)
-        want.push_back(d.countId);
-    want.push_back(sheet::kTotalId);
-    for (const int id : {1017, 1018, 1019, 1020, 1021, 1022, 1023, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1039})
+    for (const int id : {1010, 1011, 1012, 1013, 1014, 1015, 1016, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1038,
+                         1040, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1031, 1032, 1033, 1034, 1035, 1036, 1037,
+                         1039})
         want.push_back(id);
     if (kBasic) {
         want.push_back(1003);

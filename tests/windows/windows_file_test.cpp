@@ -12,6 +12,8 @@
 
 #include "archive/archive_file.h"
 #include "archive/report.h"
+#include "dialog/messages.h"
+#include "editions/numora/numora_rules.h"
 #include "tests/test_files.h"
 
 namespace archive {
@@ -100,7 +102,7 @@ TEST(WindowsWidePathTest, RecordAndReportInAFolderNamedCassaEEuro)
     EXPECT_EQ(ReadBytes(folder / u"ArchivioNumora.csv"), kRecord + "21/03/2021;18:30;;;;;1.234,50;chiusura;\r\n");
 
     const fs::path report = folder / u"Numora_2021_03_21 \u00e8\u20ac.csv";
-    const FileStatus st = WriteReport(archive, report, KindOfReport(U16(report)), kFullReport, kStamp);
+    const FileStatus st = WriteReport(archive, report, KindOfReport(U16(report)), numora::kReport, kStamp);
     ASSERT_TRUE(st.ok()) << st.error.message();
     EXPECT_EQ(ReadBytes(report),
               "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
@@ -115,7 +117,7 @@ TEST(WindowsWidePathTest, RecordAndReportInAFolderNamedCassaEEuro)
     if (n > 0 && n < MAX_PATH && fs::path(shortName) != folder) {
         const fs::path shortArchive = fs::path(shortName) / L"ARCHIV~1.CSV";
         if (fs::exists(shortArchive)) {
-            const FileStatus again = WriteReport(archive, shortArchive, ReportKind::Html, kFullReport, kStamp);
+            const FileStatus again = WriteReport(archive, shortArchive, ReportKind::Html, numora::kReport, kStamp);
             EXPECT_EQ(again.failure, FileStatus::Failure::IsArchive) << shortArchive;
         }
         ASSERT_TRUE(AppendLine(ArchivePath(SplitProgramPath(std::u16string(shortName, shortName + n) + u"\\Numora.exe")),
@@ -143,7 +145,7 @@ TEST(WindowsReportTest, RefusesTheArchiveUnderAnotherSpelling)
         fs::path(folder + L"\\.\\ArchivioNumora.csv"),
     };
     for (const fs::path& name : names) {
-        const FileStatus st = WriteReport(archive, name, ReportKind::Html, kFullReport, kStamp);
+        const FileStatus st = WriteReport(archive, name, ReportKind::Html, numora::kReport, kStamp);
         EXPECT_EQ(st.failure, FileStatus::Failure::IsArchive) << name;
         EXPECT_EQ(ReadBytes(archive), kRecord) << name;
     }
@@ -176,6 +178,7 @@ TEST(WindowsAppendTest, ReadOnlyArchiveIsRefusedAndKept)
     const FileStatus st = AppendLine(archive, kRecord);
     EXPECT_EQ(st.failure, FileStatus::Failure::Open);
     EXPECT_EQ(st.error, std::errc::permission_denied) << st.error.message();
+    EXPECT_EQ(dialog::ReasonText(st.error), u"accesso negato");
     EXPECT_EQ(st.path, archive);
     EXPECT_EQ(ReadBytes(archive), "a;\r\nb;");
 
@@ -183,7 +186,7 @@ TEST(WindowsAppendTest, ReadOnlyArchiveIsRefusedAndKept)
     const fs::path report = dir / "report.html";
     WriteBytes(report, "old");
     ASSERT_TRUE(SetFileAttributesW(report.c_str(), FILE_ATTRIBUTE_READONLY));
-    const FileStatus out = WriteReport(archive, report, ReportKind::Html, kFullReport, kStamp);
+    const FileStatus out = WriteReport(archive, report, ReportKind::Html, numora::kReport, kStamp);
     EXPECT_EQ(out.failure, FileStatus::Failure::Open);
     EXPECT_EQ(ReadBytes(report), "old");
     EXPECT_EQ(ReadBytes(archive), "a;\r\nb;");
@@ -276,6 +279,7 @@ TEST(WindowsAppendTest, ArchiveHeldOpenByAnotherProcess)
             } else {
                 EXPECT_EQ(st.failure, FileStatus::Failure::Open);
                 EXPECT_EQ(st.error, std::errc::device_or_resource_busy) << st.error.message();
+                EXPECT_EQ(dialog::ReasonText(st.error), u"il file \u00e8 aperto in un altro programma");
                 EXPECT_EQ(st.path, archive);
             }
         }
@@ -340,7 +344,7 @@ TEST(WindowsReportTest, ReportHeldOpenByItsViewerIsRefused)
     {
         const HeldFile holder(L"exclusive", report);
         ASSERT_TRUE(holder.held());
-        const FileStatus st = WriteReport(archive, report, ReportKind::Csv, kFullReport, kStamp);
+        const FileStatus st = WriteReport(archive, report, ReportKind::Csv, numora::kReport, kStamp);
         EXPECT_FALSE(st.ok());
         EXPECT_EQ(st.path, report);
         EXPECT_TRUE(st.error);
