@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -187,6 +189,35 @@ TEST_P(CashierTest, LabelsStandAtTheTopOfTheirPlace)
         EXPECT_LT(inkTop, label->height() / 4) << "text starts " << inkTop << " of " << label->height() << " down";
     }
     EXPECT_GE(looked, 7) << "the note labels at least";
+}
+
+// ---------------------------------------------------------------------------
+// The sheet's faces where they are installed; where not, faces of about
+// their width, never the desktop's wide sans. Renders <program>_<W>x<H>.png
+// in the working folder for a person to look at.
+
+TEST_P(CashierTest, DrawsInItsFaceOrANarrowSubstitute)
+{
+    Type("count500", QStringLiteral("3"));
+    Type("count050", QStringLiteral("3"));
+    if (GetParam().till) {
+        Type("note", QStringLiteral("chiusura di lunedì"));
+        Type("amount", QStringLiteral("1.234,50"));
+    }
+    const QImage shot = dialog->grab().toImage();
+    shot.save(QStringLiteral("%1_%2x%3.png").arg(QLatin1String(GetParam().program)).arg(shot.width()).arg(shot.height()));
+
+    const QString face = GetParam().till ? QStringLiteral("Bernard MT Condensed") : QStringLiteral("Arial Narrow");
+    const QString substitute =
+        GetParam().till ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("Liberation Sans Narrow");
+    const QString expected = QFontDatabase::hasFamily(face) ? face : substitute;
+    QList<QWidget*> drawn;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) || (GetParam().till && qobject_cast<QPushButton*>(w)))
+            drawn << w;
+    ASSERT_GE(drawn.size(), 46);
+    for (const QWidget* w : drawn)
+        EXPECT_EQ(QFontInfo(w->font()).family(), expected) << w->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, CashierTest, testing::Values(kNumora, kOrvanta, kRaziz), EditionName);
