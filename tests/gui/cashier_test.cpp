@@ -5,7 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
@@ -15,11 +20,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "editions_under_test.h"
 
@@ -376,6 +383,73 @@ TEST_P(TillCashierTest, TheContextMenuDoesNotNormalize)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_EQ(Text("amount"), QStringLiteral("3,50"));
+}
+
+// ---------------------------------------------------------------------------
+// The save dialog itself: a name without an extension gets the one of the
+// type chosen when the dialog is confirmed.
+
+struct SaveCase {
+    const char* what;
+    QString typed;            // empty: the proposed name as it stands
+    std::vector<int> downs;   // +1: Down in the type list, -1: Up, in turn
+    const char* saved;        // %1: the program's name
+    bool html;
+};
+
+TEST_P(TillCashierTest, TheSaveDialogAddsTheExtensionOfTheChosenType)
+{
+    const SaveCase cases[] = {
+        {"proposed name, Html file", {}, {}, "%1_2021_03_21.html", true},
+        {"proposed name, Csv file", {}, {+1}, "%1_2021_03_21.csv", false},
+        {"proposed name, All Files", {}, {+1, +1}, "%1_2021_03_21", false},
+        {"Csv file, then back to Html file", {}, {+1, -1}, "%1_2021_03_21.html", true},
+        {"a typed name", QStringLiteral("conto"), {}, "conto.html", true},
+        {"a typed name, then Csv file", QStringLiteral("conto"), {+1}, "conto.csv", false},
+        {"a typed name with its own extension", QStringLiteral("conto.txt"), {}, "conto.txt", false},
+        {"a typed name with a dot in it", QStringLiteral("conto.2021"), {}, "conto.2021", false},
+        // Choosing a type after typing an extension puts the type's in its place.
+        {"a typed extension, then Csv file", QStringLiteral("conto.html"), {+1}, "conto.csv", false},
+    };
+    world.realSaveDialog = true;
+    const QString folder = QString::fromStdString(dir.path().string());
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString expected = QDir(folder).filePath(QString::fromLatin1(c.saved).arg(QLatin1String(GetParam().program)));
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(save, nullptr) << "no save dialog";
+            save->setDirectory(folder);  // the user picks the folder first
+            auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* types = save->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->currentText(), QStringLiteral("Html file (*.html)"));
+            if (!c.typed.isEmpty()) {
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, c.typed);
+            }
+            for (int step : c.downs) {
+                types->setFocus();
+                QTest::keyClick(types, step > 0 ? Qt::Key_Down : Qt::Key_Up);
+            }
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_Return);
+            driven = true;
+        });
+        Type("count5", QStringLiteral("1"));
+        Click("registra");
+        ASSERT_TRUE(driven);
+        ASSERT_EQ(world.opened.size(), 1);
+        EXPECT_EQ(world.opened[0], expected);
+        ASSERT_TRUE(QFileInfo::exists(expected));
+        const std::string report = numora_test::ReadBytes(expected.toStdString());
+        EXPECT_EQ(report.find("<TABLE") != std::string::npos, c.html) << report.substr(0, 60);
+        world.opened.clear();
+        QFile::remove(expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, TillCashierTest, testing::Values(kNumora, kOrvanta), EditionName);
