@@ -22,15 +22,23 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <system_error>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "app/messages.h"
 #include "editions_under_test.h"
+#include "tests/test_files.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class CashierTest : public EditionWindowTest {
 public:
@@ -452,6 +460,114 @@ TEST_P(TillCashierTest, TheSaveDialogAddsTheExtensionOfTheChosenType)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Shift+REGISTRA, Yes: the archive file goes to the desktop's trash, or is
+// deleted where there is none; nothing but a file is ever taken away.
+
+// An environment variable set for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+struct Deletion {
+    const char* what;
+    std::function<void(const fs::path& archive)> make;  // what stands at the archive's path
+    bool trash;            // the desktop has a trash
+    bool gone;             // nothing left at the archive's path
+    bool trashed;          // the archive's bytes are in the trash
+    const char* told;      // the reason shown, or nothing
+};
+
+TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
+{
+    const std::string older = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
+    const auto file = [&](const fs::path& a) { numora_test::WriteBytes(a, older); };
+    const Deletion cases[] = {
+        {"an archive, a trash", file, true, true, true, nullptr},
+        {"an archive, no trash", file, false, true, false, nullptr},
+        {"no archive", [](const fs::path&) {}, true, true, false, nullptr},
+        {"an empty folder", [](const fs::path& a) { fs::create_directory(a); }, true, false, false, "cartella"},
+        {"a folder with files",
+         [&](const fs::path& a) {
+             fs::create_directory(a);
+             numora_test::WriteBytes(a / "dentro", older);
+         },
+         true, false, false, "cartella"},
+        {"a pipe", [](const fs::path& a) { ASSERT_EQ(::mkfifo(a.c_str(), 0600), 0); }, true, false, false,
+         "non è un file"},
+    };
+    const fs::path till = dir / "till";
+    for (const Deletion& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = dir / "home";
+        fs::remove_all(home);
+        fs::remove_all(till);
+        fs::create_directories(home);
+        fs::create_directories(till);
+        fs::create_directories(home / "data");
+        numora_test::WriteBytes(home / "no-trash", "");
+        // The home beside the till, so the trash is on the archive's disk;
+        // a data folder under a file leaves no place for a trash.
+        const ScopedEnv homeEnv("HOME", QByteArray::fromStdString(home.string()));
+        const ScopedEnv dataEnv("XDG_DATA_HOME",
+                                QByteArray::fromStdString((home / (c.trash ? "data" : "no-trash/data")).string()));
+        const fs::path archive = till / GetParam().archive;
+        c.make(archive);
+        Open(till);
+        Type("count5", QStringLiteral("1"));  // a count the deletion must not touch
+        world.modifiers = Qt::ShiftModifier;
+        world.answer = QMessageBox::Yes;
+        Click("registra");
+
+        ASSERT_GE(world.texts.size(), 1);
+        EXPECT_EQ(world.texts[0], QStringLiteral("Cancellare il File Archivio Numora? ") +
+                                      QString::fromStdString(archive.string()));
+        if (c.told) {
+            ASSERT_EQ(world.texts.size(), 2);
+            EXPECT_TRUE(world.texts[1].contains(QString::fromUtf8(c.told))) << world.texts[1].toStdString();
+        } else {
+            EXPECT_EQ(world.texts.size(), 1) << world.texts.join(QStringLiteral(" | ")).toStdString();
+        }
+        EXPECT_EQ(!fs::exists(fs::symlink_status(archive)), c.gone);
+        const fs::path trashed = home / "data/Trash/files" / GetParam().archive;
+        EXPECT_EQ(fs::exists(trashed), c.trashed);
+        if (c.trashed && fs::exists(trashed))
+            EXPECT_EQ(numora_test::ReadBytes(trashed), older);
+        EXPECT_EQ(Text("count5"), QStringLiteral("1"));
+        Close();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, TillCashierTest, testing::Values(kNumora, kOrvanta), EditionName);
+
+// Whatever the system says, the shopkeeper reads it in Italian.
+TEST(ReasonTextTest, EveryCauseIsToldInItalian)
+{
+    for (int code = 1; code < 134; ++code) {
+        const std::error_code error(code, std::generic_category());
+        const QString reason = ReasonText(error);
+        EXPECT_FALSE(reason.isEmpty()) << code;
+        EXPECT_NE(reason, QString::fromLocal8Bit(error.message())) << code << " is told in English";
+    }
+    EXPECT_EQ(ReasonText(std::make_error_code(std::errc::device_or_resource_busy)), QStringLiteral("il file è in uso"));
+    EXPECT_EQ(ReasonText(std::error_code(EPROTO, std::generic_category())),
+              QStringLiteral("errore del sistema n. %1").arg(EPROTO));
+}
 
 }  // namespace
