@@ -28,6 +28,7 @@
 #include "archive/file_io.h"
 #include "archive/record.h"
 #include "archive/report.h"
+#include "editions/numora/numora_rules.h"
 #include "sheet/money.h"
 
 namespace fs = std::filesystem;
@@ -129,7 +130,7 @@ std::string NextRecord(Random& rnd, archive::Moment& m)
         last = {u"0,00", Amount(Price(rnd)), u"0,00"};
         total = Amount(Price(rnd));
     }
-    return archive::FullRecordLine(m, last, total, Note(rnd));
+    return numora::RecordLine(m, last, total, Note(rnd));
 }
 
 // Streams the archive to disk through a buffer; never holds more than one
@@ -157,7 +158,7 @@ bool MakeArchive(const fs::path& path, long records)
 bool MakeReport(const fs::path& archivePath, const fs::path& out, archive::ReportKind kind)
 {
     const archive::ReportStamp stamp{u"21/03/2021", u"09:05", u"fine giornata è ok"};
-    return archive::WriteReport(archivePath, out, kind, archive::kFullReport, stamp).ok();
+    return archive::WriteReport(archivePath, out, kind, numora::kReport, stamp).ok();
 }
 
 enum class Phase { Nothing, Archive, Html, Csv };
