@@ -547,8 +547,9 @@ TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
         EXPECT_EQ(!fs::exists(fs::symlink_status(archive)), c.gone);
         const fs::path trashed = home / "data/Trash/files" / GetParam().archive;
         EXPECT_EQ(fs::exists(trashed), c.trashed);
-        if (c.trashed && fs::exists(trashed))
+        if (c.trashed && fs::exists(trashed)) {
             EXPECT_EQ(numora_test::ReadBytes(trashed), older);
+        }
         EXPECT_EQ(Text("count5"), QStringLiteral("1"));
         Close();
     }
