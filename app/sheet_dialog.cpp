@@ -1,6 +1,7 @@
 #include "app/sheet_dialog.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,14 +22,30 @@ void PaintBlue(QLineEdit* edit)
     edit->setPalette(palette);
 }
 
-// A typed character that is not a digit; deleting, moving and shortcuts
-// such as Ctrl+V always pass.
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Text that would land in a field and is not all digits. Control characters
+// (Backspace, Delete) always pass, and so do Ctrl and Ctrl+Shift shortcuts
+// (copy, paste, undo, select all), which a field never types. Ctrl+Alt is
+// AltGr on Windows and types, like Alt, Meta or AltGr alone.
 bool TypesNonDigit(const QKeyEvent* key)
 {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
         return false;
     const QString text = key->text();
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() && !c.isDigit(); });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() != QChar::Other_Control && !IsDigit(c); });
+}
+
+// What an input method commits into a count field: its digits only.
+bool ComposesNonDigit(const QInputMethodEvent* input)
+{
+    const QString text = input->commitString();
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !IsDigit(c); });
 }
 
 }  // namespace
@@ -83,6 +100,8 @@ QLabel* SheetDialog::AddLabel(int id, const QString& name, const QString& text)
 {
     auto* label = new QLabel(text, this);
     label->setObjectName(name);
+    // A label's text starts at the top left corner of its place.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->lower();  // where a narrow screen makes them overlap, fields stay on top
     m_controls.insert(id, label);
     return label;
@@ -142,7 +161,49 @@ void SheetDialog::OnEnChangeCount(std::size_t row)
 
 void SheetDialog::OnBnClickedTab(bool backwards)
 {
-    focusNextPrevChild(!backwards);
+    if (QWidget* next = NextTabStop(FocusPlace(), backwards))
+        next->setFocus(Qt::OtherFocusReason);  // unlike Tab, selects nothing
+}
+
+QWidget* SheetDialog::NextTabStop(QWidget* from, bool backwards) const
+{
+    if (!from)
+        return nullptr;
+    for (QWidget* w = from;;) {
+        w = backwards ? w->previousInFocusChain() : w->nextInFocusChain();
+        if (!w || w == from)
+            return nullptr;
+        if (w != this && isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            return w;
+    }
+}
+
+QWidget* SheetDialog::FocusPlace() const
+{
+    QWidget* focus = focusWidget();
+    if ((!focus || focus == this) && m_focusPlace)
+        return m_focusPlace;
+    return focus;
+}
+
+bool SheetDialog::focusNextPrevChild(bool next)
+{
+    QWidget* focus = focusWidget();
+    if (qobject_cast<QPushButton*>(focus) && !focus->isEnabled()) {
+        // A focused button turning itself off: the focus keeps its place
+        // in the sequence, on the window, until a key or click moves it.
+        m_focusPlace = focus;
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (focus == this && m_focusPlace) {
+        if (QWidget* to = NextTabStop(m_focusPlace, !next)) {
+            to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::focusNextPrevChild(next);
 }
 
 void SheetDialog::keyPressEvent(QKeyEvent* event)
@@ -151,8 +212,9 @@ void SheetDialog::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);  // Esc ends the sheet here
         return;
     }
-    // Enter clicks a focused button and otherwise moves on; it never ends
-    // the sheet. Shift is not looked at.
+    // Enter clicks a focused button and otherwise moves on, also from the
+    // place of a button that turned itself off; it never ends the sheet.
+    // Shift is not looked at.
     if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
         button->click();
     else
@@ -161,9 +223,22 @@ void SheetDialog::keyPressEvent(QKeyEvent* event)
 
 bool SheetDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && std::find(m_countEdits.begin(), m_countEdits.end(),
-                                                       watched) != m_countEdits.end())
-        return TypesNonDigit(static_cast<QKeyEvent*>(event));
+    // Count fields take digits only, however the character was produced.
+    if (std::find(m_countEdits.begin(), m_countEdits.end(), watched) != m_countEdits.end()) {
+        if (event->type() == QEvent::KeyPress)
+            return TypesNonDigit(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::InputMethod) {
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            if (!ComposesNonDigit(input))
+                return false;
+            QString digits = input->commitString();
+            digits.removeIf([](QChar c) { return !IsDigit(c); });
+            QInputMethodEvent kept(input->preeditString(), input->attributes());
+            kept.setCommitString(digits, input->replacementStart(), input->replacementLength());
+            QCoreApplication::sendEvent(watched, &kept);
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

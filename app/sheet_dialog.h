@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <array>
 #include <string>
 #include <vector>
@@ -70,11 +71,21 @@ protected:
     void OnEnChangeCount(std::size_t row);
     // What else a count change does in this edition.
     virtual void AfterCountChange() {}
-    // Enter: to the next field; with Ctrl, to the previous one.
+    // Enter: to the next field; with Ctrl, to the previous one. Only the
+    // focus moves: the text of the field reached is not selected.
     void OnBnClickedTab(bool backwards);
+
+    // The focus sequence: the next (or previous) control after `from` that
+    // takes the focus now, skipping disabled buttons and labels.
+    [[nodiscard]] QWidget* NextTabStop(QWidget* from, bool backwards) const;
+    // Where the focus stands in the sequence: the focused control or, while
+    // the focus rests on a button that turned itself off, that button.
+    [[nodiscard]] QWidget* FocusPlace() const;
 
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab, and a focused button that turns itself off.
+    bool focusNextPrevChild(bool next) override;
 
     OutsideWorld& m_world;
     archive::ProgramPlace m_place;
@@ -92,4 +103,7 @@ private:
     QHash<int, QWidget*> m_controls;
     std::vector<QLineEdit*> m_countEdits;
     int m_exchanging = 0;
+    // The button whose place the focus keeps after it turned itself off;
+    // the focus itself is then on the window, where typing reaches no field.
+    QPointer<QWidget> m_focusPlace;
 };

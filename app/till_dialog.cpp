@@ -1,6 +1,7 @@
 #include "app/till_dialog.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,9 +68,11 @@ CDeravDlg::CDeravDlg(const TillEdition& edition, OutsideWorld& world, QWidget* p
 
 bool CDeravDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    // Leaving the amount or the cash field, by Tab, Enter or the mouse,
-    // shows it as a two-decimal amount.
-    if (event->type() == QEvent::FocusOut && !Exchanging()) {
+    // Leaving the amount or the cash field, by Tab, Enter, the mouse or for
+    // another window, shows it as a two-decimal amount. Its own context menu
+    // takes the focus only for a moment: the text stays as typed.
+    if (event->type() == QEvent::FocusOut && !Exchanging() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (watched == m_amountEdit)
             OnEnKillfocusAmount();
         else if (watched == m_cashEdit)
