@@ -1,6 +1,6 @@
-// What a click of "REGISTRA" records: the date and time texts, the Latin-1
-// form of a record line, and the full edition's record decision and derived
-// CASH and TOTALE fields.
+// The texts of an archive record: the date and time, an amount as stored,
+// and the Latin-1 form of a record line. What each edition records is its
+// own rule (editions/).
 #pragma once
 
 #include <initializer_list>
@@ -35,24 +35,5 @@ void AppendLatin1(std::string& out, std::u16string_view text);
 struct LastOperation {
     std::u16string amount, cash, change;
 };
-
-// The full edition's record decision: true when a click has nothing to
-// record and only writes the report.
-[[nodiscard]] bool NothingToRecord(const LastOperation& last, std::u16string_view total);
-
-// The full edition's record line. First empties every copy in `last` that
-// reads "0,00" (they stay emptied for later clicks), then derives CASH and
-// TOTALE from amount, cash and the grand total.
-[[nodiscard]] std::string FullRecordLine(const Moment& m, LastOperation& last,
-                                         std::u16string_view total, std::u16string_view note);
-
-// The derived CASH and TOTALE fields alone, from copies already emptied.
-struct CashAndTotal {
-    std::u16string cash, total;
-};
-[[nodiscard]] CashAndTotal DeriveCashAndTotal(const LastOperation& last, std::u16string_view total);
-
-// Empties each copy that reads "0,00", as recording does.
-void EmptyZeroCopies(LastOperation& last);
 
 }  // namespace archive

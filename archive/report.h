@@ -23,15 +23,6 @@ struct ReportColumns {
     Words csvTotalHeads;
 };
 
-// The full edition's report: amount, CASH and TOTALE of eight-field records.
-inline constexpr ReportColumns kFullReport{
-    {0, 1, 2, 5, 6, 7},
-    {"DATA", "ORA", "IMPORTO", "CASH", "TOTALE", "NOTA"},
-    {"DATA", "ORA", "IMPORTO TOTALE", "CASH TOTALE", "TOTALE DERAV", "NOTA"},
-    {"DATA", "ORA", "IMPORTO", "CASH", "TOTALE", "NOTA"},
-    {"DATA", "ORA", "IMPORTO", "TOTALE CASH", "TOTALE DERAV", "NOTA"},
-};
-
 enum class ReportKind { Html, Csv };
 
 // HTML when the chosen path's text after its last "." is "html" in any case;

@@ -36,6 +36,7 @@
 #include "archive/file_io.h"
 #include "archive/record.h"
 #include "archive/report.h"
+#include "editions/numora/numora_rules.h"
 #include "sheet/money.h"
 
 namespace fs = std::filesystem;
@@ -137,7 +138,7 @@ std::string NextRecord(Random& rnd, archive::Moment& m)
         last = {u"0,00", Amount(Price(rnd)), u"0,00"};
         total = Amount(Price(rnd));
     }
-    return archive::FullRecordLine(m, last, total, Note(rnd));
+    return numora::RecordLine(m, last, total, Note(rnd));
 }
 
 // Streams the archive to disk through a buffer; never holds more than one
@@ -165,7 +166,7 @@ bool MakeArchive(const fs::path& path, long records)
 bool MakeReport(const fs::path& archivePath, const fs::path& out, archive::ReportKind kind)
 {
     const archive::ReportStamp stamp{u"21/03/2021", u"09:05", u"fine giornata è ok"};
-    return archive::WriteReport(archivePath, out, kind, archive::kFullReport, stamp).ok();
+    return archive::WriteReport(archivePath, out, kind, numora::kReport, stamp).ok();
 }
 
 // The yardstick: `bytes` bytes of one block written with one write loop,

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (GUI tests run offscreen); then runs
-# each fuzz target briefly, and the whole suite again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, where any finding fails the run.
+# Builds everything and runs every test (GUI tests run offscreen); then
+# builds and tests everything that needs no toolkit as if Qt were not there;
+# runs each fuzz target briefly, and the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails
+# the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 numora_install_missing
 numora_build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# The money texts, archive, dialogs and editions' rules stand without Qt:
+# a front end on another toolkit builds on exactly these.
+numora_build build-nogui -DNUMORA_WITH_GUI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DNUMORA_WITH_BENCH=OFF
+ctest --test-dir build-nogui --output-on-failure -j "$(nproc)"
 
 ./scripts/fuzz.sh "${NUMORA_FUZZ_SECONDS:-20}"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/report.h"
-#include "editions/orvanta/orvanta_edition.h"
+#include "editions/orvanta/orvanta_rules.h"
 #include "editions/raziz/raziz_rules.h"
 #include "sheet/denominations.h"
 #include "tests/test_files.h"
@@ -28,6 +28,7 @@ void PrintTo(const LastOperation& last, std::ostream* os)
 namespace {
 
 namespace fs = std::filesystem;
+namespace layout = dialog::layout;
 using archive::LastOperation;
 using numora_test::FirstDifference;
 using numora_test::ReadBytes;

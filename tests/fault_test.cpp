@@ -8,6 +8,7 @@
 
 #include "archive/archive_file.h"
 #include "archive/report.h"
+#include "editions/numora/numora_rules.h"
 #include "tests/mounts.h"
 #include "tests/test_files.h"
 
@@ -90,7 +91,7 @@ TEST(DiskFullTest, ReportThatDoesNotFitLeavesNoFile)
     WriteBytes(archive, records);
     for (const ReportKind kind : {ReportKind::Html, ReportKind::Csv}) {
         const fs::path out = dir / "report";
-        const FileStatus st = WriteReport(archive, out, kind, kFullReport, {u"21/03/2021", u"09:05", u""});
+        const FileStatus st = WriteReport(archive, out, kind, numora::kReport, {u"21/03/2021", u"09:05", u""});
         EXPECT_FALSE(st.ok());
         EXPECT_EQ(st.error, std::errc::no_space_on_device) << st.error.message();
         EXPECT_FALSE(fs::exists(out)) << "a partial report was left";
@@ -115,12 +116,12 @@ TEST(ReadOnlyFolderTest, NothingIsWrittenAndTheArchiveStays)
     EXPECT_EQ(created.error, std::errc::read_only_file_system) << created.error.message();
     EXPECT_FALSE(fs::exists(folder / "ArchivioNuovo.csv"));
     const FileStatus report =
-        WriteReport(archive, folder / "report.html", ReportKind::Html, kFullReport, {u"", u"", u""});
+        WriteReport(archive, folder / "report.html", ReportKind::Html, numora::kReport, {u"", u"", u""});
     EXPECT_EQ(report.error, std::errc::read_only_file_system) << report.error.message();
     EXPECT_EQ(ReadBytes(archive), kRecord + "torn");
 
     // A report elsewhere still reads a read-only archive whole.
-    ASSERT_TRUE(WriteReport(archive, dir / "report.csv", ReportKind::Csv, kFullReport, {u"", u"", u""}).ok());
+    ASSERT_TRUE(WriteReport(archive, dir / "report.csv", ReportKind::Csv, numora::kReport, {u"", u"", u""}).ok());
     EXPECT_NE(ReadBytes(dir / "report.csv").find("21/03/2021;09:05;12,50;12,50;12,50;caff\xE8;"), std::string::npos);
 }
 
@@ -141,7 +142,7 @@ TEST(ArchiveUnderAnotherMountTest, IsNeverTheReport)
 
         for (const ReportKind kind : {ReportKind::Html, ReportKind::Csv}) {
             const FileStatus st =
-                WriteReport(archive, dir / "alias" / "ArchivioNumora.csv", kind, kFullReport, {u"", u"", u""});
+                WriteReport(archive, dir / "alias" / "ArchivioNumora.csv", kind, numora::kReport, {u"", u"", u""});
             EXPECT_EQ(st.failure, FileStatus::Failure::IsArchive) << (exists ? "existing" : "new") << " archive";
             if (exists)
                 EXPECT_EQ(ReadBytes(archive), kRecord);

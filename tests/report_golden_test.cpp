@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/report.h"
+#include "editions/numora/numora_rules.h"
 #include "tests/test_files.h"
 
 namespace archive {
@@ -39,7 +40,7 @@ TEST(ReportGoldenTest, MatchesTheHandWrittenReports)
         fs::copy_file(kGolden / "archive.csv", archive);
         const fs::path out = dir / c.outputName;
 
-        const FileStatus st = WriteReport(archive, out, KindOfReport(out.u16string()), kFullReport, stamp);
+        const FileStatus st = WriteReport(archive, out, KindOfReport(out.u16string()), numora::kReport, stamp);
         ASSERT_TRUE(st.ok()) << st.error.message();
 
         const std::string got = ReadBytes(out);

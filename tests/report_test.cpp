@@ -1,4 +1,5 @@
 #include "archive/report.h"
+#include "editions/numora/numora_rules.h"
 
 #include <filesystem>
 #include <string>
@@ -103,7 +104,7 @@ TEST(WriteReportTest, RefusesTheArchiveItselfUnderAnyName)
     };
     for (const fs::path& name : names) {
         for (const ReportKind kind : {ReportKind::Html, ReportKind::Csv}) {
-            const FileStatus st = WriteReport(archive, name, kind, kFullReport, kStamp);
+            const FileStatus st = WriteReport(archive, name, kind, numora::kReport, kStamp);
             EXPECT_FALSE(st.ok()) << name;
             EXPECT_EQ(st.failure, FileStatus::Failure::IsArchive) << name;
             EXPECT_EQ(ReadBytes(archive), bytes) << name;
@@ -120,7 +121,7 @@ TEST(WriteReportTest, RefusesAnArchiveNotCreatedYet)
     fs::create_symlink(archive, dir / "link.csv");
     const fs::path names[] = {archive, dir / "." / "ArchivioNumora.csv", dir / "link.csv"};
     for (const fs::path& name : names) {
-        const FileStatus st = WriteReport(archive, name, ReportKind::Html, kFullReport, kStamp);
+        const FileStatus st = WriteReport(archive, name, ReportKind::Html, numora::kReport, kStamp);
         EXPECT_FALSE(st.ok()) << name;
         EXPECT_EQ(st.failure, FileStatus::Failure::IsArchive) << name;
         EXPECT_FALSE(fs::exists(archive) && fs::file_size(archive) != 0) << name << ": the archive holds a report";
@@ -151,7 +152,7 @@ TEST(WriteReportTest, UnwritableOutputFailsAndLeavesNoFile)
         for (const ReportKind kind : {ReportKind::Html, ReportKind::Csv}) {
             if (out == dir / "full.html" && !fs::is_symlink(out))
                 fs::create_symlink("/dev/full", out);
-            const FileStatus st = WriteReport(archive, out, kind, kFullReport, kStamp);
+            const FileStatus st = WriteReport(archive, out, kind, numora::kReport, kStamp);
             EXPECT_FALSE(st.ok()) << out;
             EXPECT_EQ(st.path, out);
             EXPECT_TRUE(st.error) << out;
@@ -174,7 +175,7 @@ TEST(WriteReportTest, ReplacesAnOlderReport)
     WriteBytes(archive, "");
     const fs::path out = dir / "report.csv";
     WriteBytes(out, std::string(100000, 'z'));
-    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, kFullReport, kStamp).ok());
+    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport, kStamp).ok());
     EXPECT_EQ(ReadBytes(out).find('z'), std::string::npos);
 }
 
@@ -203,7 +204,7 @@ TEST(WriteReportTest, HtmlEscapesCopiedText)
         WriteBytes(archive, c.note + ";" + c.note + ";;;;;1,00;" + c.note + ";\r\n");
         const fs::path out = dir / "report.html";
         const ReportStamp stamp{u"21/03/2021", u"09:05", FromLatin1(c.note)};
-        ASSERT_TRUE(WriteReport(archive, out, ReportKind::Html, kFullReport, stamp).ok()) << c.what;
+        ASSERT_TRUE(WriteReport(archive, out, ReportKind::Html, numora::kReport, stamp).ok()) << c.what;
         const std::string html = ReadBytes(out);
 
         const std::string cell = "<TD align=\"center\">" + c.escaped + "</TD>";
@@ -224,7 +225,7 @@ TEST(WriteReportTest, CsvCopiesTextAsItIs)
     const fs::path archive = dir / "ArchivioNumora.csv";
     WriteBytes(archive, "21/03/2021;09:05;;;;;1,00;A&B <i>\"x\";\r\n");
     const fs::path out = dir / "report.csv";
-    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, kFullReport,
+    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport,
                             {u"21/03/2021", u"09:05", u"<b>&\u00e8\u20ac"}).ok());
     EXPECT_EQ(ReadBytes(out),
               "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
@@ -278,7 +279,7 @@ TEST(WriteReportTest, CsvRowsAndTotals)
         const fs::path archive = dir / "ArchivioNumora.csv";
         WriteBytes(archive, c.archive);
         const fs::path out = dir / "report";
-        ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, kFullReport, kStamp).ok()) << c.what;
+        ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport, kStamp).ok()) << c.what;
         EXPECT_EQ(ReadBytes(out), c.csv) << c.what;
         EXPECT_EQ(ReadBytes(archive), c.archive) << c.what << ": the report changed the archive";
     }
@@ -291,7 +292,7 @@ TEST(WriteReportTest, HtmlEmptyCellsAndEmptyTotals)
     const fs::path out = dir / "report.html";
 
     WriteBytes(archive, "");
-    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Html, kFullReport, kStamp).ok());
+    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Html, numora::kReport, kStamp).ok());
     std::string html = ReadBytes(out);
     EXPECT_EQ(HtmlDataRows(html), "");
     EXPECT_EQ(HtmlTotalsRow(html),
@@ -300,7 +301,7 @@ TEST(WriteReportTest, HtmlEmptyCellsAndEmptyTotals)
               "</TABLE></BODY></HTML>");
 
     WriteBytes(archive, "\r\n");
-    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Html, kFullReport, kStamp).ok());
+    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Html, numora::kReport, kStamp).ok());
     html = ReadBytes(out);
     EXPECT_EQ(HtmlDataRows(html),
               "<TR><TD>&nbsp</TD><TD>&nbsp</TD><TD>&nbsp</TD><TD>&nbsp</TD><TD>&nbsp</TD><TD>&nbsp</TD></TR>");
@@ -315,7 +316,7 @@ TEST(WriteReportTest, MissingArchiveIsCreatedAndReportedEmpty)
     TempDir dir;
     const fs::path archive = dir / "ArchivioNumora.csv";
     const fs::path out = dir / "report.csv";
-    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, kFullReport, kStamp).ok());
+    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport, kStamp).ok());
     EXPECT_TRUE(fs::is_regular_file(archive));
     EXPECT_EQ(fs::file_size(archive), 0u);
     EXPECT_EQ(ReadBytes(out), "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
@@ -330,7 +331,7 @@ TEST(WriteReportTest, LongLinesDoNotEndTheReport)
     const std::string longNote(3 << 20, 'n');
     WriteBytes(archive, "d;t;1,00;;;;;" + longNote + ";\r\nd;t;2,00;;;;;after;\r\n");
     const fs::path out = dir / "report.csv";
-    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, kFullReport, kStamp).ok());
+    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport, kStamp).ok());
     EXPECT_EQ(ReadBytes(out), "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
                               "d;t;1,00;;;" + longNote + ";\r\n"
                               "d;t;2,00;;;after;\r\n"
@@ -343,7 +344,7 @@ TEST(WriteReportTest, ArchiveThatCannotBeReadLeavesNoReport)
     TempDir dir;
     fs::create_directory(dir / "ArchivioNumora.csv");
     const fs::path out = dir / "report.html";
-    const FileStatus st = WriteReport(dir / "ArchivioNumora.csv", out, ReportKind::Html, kFullReport, kStamp);
+    const FileStatus st = WriteReport(dir / "ArchivioNumora.csv", out, ReportKind::Html, numora::kReport, kStamp);
     EXPECT_FALSE(st.ok());
     EXPECT_FALSE(fs::exists(out));
 }

@@ -1,14 +1,7 @@
 #include "editions/numora/numora_edition.h"
 
-namespace {
-
-double Change(double cash, double amount)
-{
-    return cash - amount;
-}
-
-}  // namespace
+#include "editions/numora/numora_rules.h"
 
 const TillEdition kNumoraEdition{
-    u"Importo", Change, archive::NothingToRecord, archive::FullRecordLine, archive::kFullReport,
+    u"Importo", numora::Change, numora::NothingToRecord, numora::RecordLine, numora::kReport,
 };

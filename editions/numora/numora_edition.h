@@ -1,4 +1,5 @@
-// The full edition: amount, cash, change and note; eight-field records.
+// The full edition on the Qt window: amount, cash, change and note;
+// eight-field records.
 #pragma once
 
 #include "app/till_edition.h"

@@ -1,46 +1,6 @@
 #include "editions/orvanta/orvanta_edition.h"
 
-#include "sheet/money.h"
-
 namespace orvanta {
-namespace {
-
-// "Resto" shows how the cash itself is made up; the bank is not subtracted.
-double CashAlone(double cash, double /*bank*/)
-{
-    return cash;
-}
-
-}  // namespace
-
-bool NothingToRecord(const archive::LastOperation& last, std::u16string_view total)
-{
-    if (!total.empty())
-        return false;
-    return (last.amount.empty() && last.cash.empty()) || (last.amount == u"0,00" && last.cash == u"0,00");
-}
-
-std::u16string BankTotal(const archive::LastOperation& last, std::u16string_view total)
-{
-    const double bank = sheet::ParseAmount(last.amount);
-    const double cash = sheet::ParseAmount(last.cash);
-    if (bank == 0 && cash == 0)
-        return sheet::FormatAmount(total);
-    if (bank == 0)
-        return sheet::AmountText(cash);
-    if (cash == 0)
-        return sheet::AmountText(bank);
-    return sheet::AmountText(cash + bank);
-}
-
-std::string RecordLine(const archive::Moment& moment, archive::LastOperation& last,
-                       std::u16string_view total, std::u16string_view note)
-{
-    archive::EmptyZeroCopies(last);
-    return archive::RecordLine({archive::DateText(moment), archive::TimeText(moment),
-                                archive::StoredAmount(last.cash), archive::StoredAmount(last.amount),
-                                archive::StoredAmount(BankTotal(last, total)), note});
-}
 
 const TillEdition kEdition{u"Bank", CashAlone, NothingToRecord, RecordLine, kReport};
 

@@ -12,18 +12,23 @@ namespace raziz {
 namespace {
 
 constexpr int kRegistraId = 1003;
-const SheetDialog::Rules kRules{ReadCount, TotalText};
+const SheetDialog::Rules kQtRules{ReadCount, TotalText};
 
 }  // namespace
 
-CDeravDlg::CDeravDlg(OutsideWorld& world, QWidget* parent) : SheetDialog(kRules, world, parent)
+CDeravDlg::CDeravDlg(OutsideWorld& world, QWidget* parent) : SheetDialog(kQtRules, world, parent)
 {
     setWindowTitle(QStringLiteral("Raziz"));
     QPushButton* registra = AddButton(kRegistraId, QStringLiteral("registra"), QStringLiteral("REGISTRA"));
     connect(registra, &QPushButton::clicked, this, &CDeravDlg::OnBnClickedRegistra);
 
     const Screen screen = ScreenMeasures();
-    const layout::Geometry geometry = Layout(screen.width, screen.height, screen.dpiY);
+    const dialog::layout::Geometry rules = Layout(screen.width, screen.height, screen.dpiY);
+    layout::Geometry geometry;
+    geometry.window = {rules.window.x, rules.window.y, rules.window.width, rules.window.height};
+    geometry.largeFontPx = rules.largeFontPx;
+    for (const dialog::layout::Placement& p : rules.controls)
+        geometry.controls.push_back({p.id, {p.rect.x, p.rect.y, p.rect.width, p.rect.height}, p.smallFont});
     const QFont font = ScreenFont(QStringLiteral("Arial Narrow"), geometry.largeFontPx, true);
     PlaceOnScreen(geometry, font, font);
 

@@ -18,13 +18,24 @@ std::u16string TotalText(double sum)
     return sum == 0 ? std::u16string() : sheet::Widen(sheet::FixedTwo(sum));
 }
 
-layout::Geometry Layout(int width, int height, int dpiY)
+dialog::layout::Geometry Layout(int width, int height, int dpiY)
 {
+    namespace layout = dialog::layout;
     layout::Geometry g;
     g.window = {0, 0, width, height};
     g.largeFontPx = layout::FontPixels((2 * height) / 5, dpiY);
+    g.face = u"Arial Narrow";
+    g.bold = true;
     layout::PlaceSheet(g, width, height, 9);
     return g;
 }
+
+const dialog::Template& Resource()
+{
+    static const dialog::Template resource = dialog::BasicTemplate();
+    return resource;
+}
+
+const basic::BasicEdition kRules{Resource, {ReadCount, TotalText, Layout}, kArchiveName};
 
 }  // namespace raziz

@@ -1,12 +1,14 @@
 // The basic edition's own rules: how it reads a count, writes its grand
-// total and lays out its sheet. Nothing here needs a window.
+// total and lays out its sheet, its template and archive name. Nothing here
+// needs a window.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "app/layout.h"
+#include "dialog/basic_dialog.h"
+#include "dialog/layout.h"
 
 namespace raziz {
 
@@ -20,9 +22,15 @@ namespace raziz {
 [[nodiscard]] std::u16string TotalText(double sum);
 
 // The rows nine to a screen and one bold font of (2H)/5 tenths of a point.
-[[nodiscard]] layout::Geometry Layout(int width, int height, int dpiY);
+[[nodiscard]] dialog::layout::Geometry Layout(int width, int height, int dpiY);
 
 // The archive's fixed name beside the program.
 inline constexpr std::u16string_view kArchiveName = u"DirididuDuzer.csv";
+
+// Dialog resource 102 of the basic edition.
+[[nodiscard]] const dialog::Template& Resource();
+
+// All of the above, for the basic dialog.
+extern const basic::BasicEdition kRules;
 
 }  // namespace raziz

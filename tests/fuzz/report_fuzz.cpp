@@ -20,7 +20,8 @@
 #include "archive/archive_lines.h"
 #include "archive/line_bytes.h"
 #include "archive/report.h"
-#include "editions/orvanta/orvanta_edition.h"
+#include "editions/numora/numora_rules.h"
+#include "editions/orvanta/orvanta_rules.h"
 #include "sheet/money.h"
 
 namespace {
@@ -219,9 +220,9 @@ void CheckHtml(const std::vector<std::string_view>& archiveLines, const archive:
         const std::string page = Read(out);
         return std::pair(Count(page, '<'), Count(page, '>'));
     };
-    static const auto full = markupOfNoRows(archive::kFullReport);
+    static const auto full = markupOfNoRows(numora::kReport);
     static const auto bank = markupOfNoRows(orvanta::kReport);
-    const auto [open, close] = &columns == &archive::kFullReport ? full : bank;
+    const auto [open, close] = &columns == &numora::kReport ? full : bank;
     constexpr std::size_t kPerRow = 14;  // <TR>, six <TD> and </TD>, </TR>
     Expect(Count(html, '<') == open + kPerRow * lines, "a report cell holds markup");
     Expect(Count(html, '>') == close + kPerRow * lines, "a report cell holds markup");
@@ -263,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path html = Scratch() / "report.html";
     Write(archive, bytes);
     const std::vector<std::string_view> lines = Lines(bytes);
-    const archive::ReportColumns& columns = size % 2 == 0 ? archive::kFullReport : orvanta::kReport;
+    const archive::ReportColumns& columns = size % 2 == 0 ? numora::kReport : orvanta::kReport;
 
     std::size_t read = 0;
     Expect(archive::ReadArchive(archive, [&](const archive::LineFields&) { ++read; }).ok(), "the archive is unread");

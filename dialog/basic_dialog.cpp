@@ -1,0 +1,46 @@
+#include "dialog/basic_dialog.h"
+
+#include "archive/archive_file.h"
+#include "archive/record.h"
+#include "dialog/control_ids.h"
+#include "dialog/messages.h"
+
+namespace basic {
+
+CDeravDlg::CDeravDlg(dialog::Frame& frame, const BasicEdition& edition)
+    : SheetDialog(frame, edition.resource(), edition.sheet), m_edition(edition)
+{
+}
+
+std::filesystem::path CDeravDlg::ArchivePath() const
+{
+    return archive::FileBeside(m_strFolder, m_edition.archiveName);
+}
+
+void CDeravDlg::OnCommand(int id, dialog::Notification code)
+{
+    if (OnSheetCommand(id, code))
+        return;
+    if (id == ids::basic::kRegistra && code == dialog::Notification::Clicked)
+        OnBnClickedRegistra();
+}
+
+void CDeravDlg::OnBnClickedRegistra()
+{
+    const std::filesystem::path path = ArchivePath();
+    const archive::Moment moment = m_frame.Now();
+    const std::u16string date = archive::DateText(moment);
+    const std::u16string time = archive::TimeText(moment);
+    // The total as the last count change left it, which is what the field shows.
+    const archive::FileStatus appended = archive::AppendLine(path, archive::RecordLine({date, time, m_strTotal}));
+    if (!appended.ok()) {
+        (void)m_frame.Ask(dialog::kWarningCaption, dialog::RecordFailedText(appended), dialog::Buttons::Ok);
+        return;
+    }
+    (void)m_frame.Ask(u"Attenzione..",
+                      u"Registrato: " + m_strTotal + u" in data: " + date + u" " + time + u" " +
+                          dialog::PathText(path),
+                      dialog::Buttons::Ok);
+}
+
+}  // namespace basic

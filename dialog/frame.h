@@ -1,0 +1,94 @@
+// The framework layer the dialogs are written against: a dialog window
+// addressed by the control ids of its template, and the few things the
+// program asks of the world outside it. Each front end implements it once
+// (app/ on Qt, win32/ on Windows); tests answer in its place.
+//
+// Texts are UTF-16, as the controls of both toolkits hold them. No member is
+// named like a function that <windows.h> turns into a macro.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "archive/record.h"
+#include "dialog/layout.h"
+
+namespace dialog {
+
+// The keys whose state a handler reads at the moment it runs.
+enum class Key { Shift, Control, Enter };
+
+// A message box's buttons, and what the user answered. `Closed`: the box was
+// closed without an answer.
+enum class Buttons { Ok, YesNo };
+enum class Answer { Closed, Ok, Yes, No };
+
+// The primary screen in physical pixels and its vertical dots per inch.
+struct Screen {
+    int width = 0, height = 0, dpiY = 0;
+};
+
+// One entry of a save dialog's type list: "Html file" for "*.html". A name
+// accepted without an extension takes the pattern's ("*.*" adds none).
+struct FileFilter {
+    std::u16string name;
+    std::u16string pattern;
+};
+
+class Frame {
+public:
+    virtual ~Frame() = default;
+
+    // --- The controls, by id ------------------------------------------------
+
+    // A control's text, and replacing it. Replacing an edit's text raises its
+    // change notification, as typing does.
+    [[nodiscard]] virtual std::u16string Text(int id) const = 0;
+    virtual void SetText(int id, std::u16string_view text) = 0;
+
+    virtual void Enable(int id, bool enabled) = 0;
+    [[nodiscard]] virtual bool IsEnabled(int id) const = 0;
+
+    // The control that has the focus; 0 when none of the dialog's has it. A
+    // focused button that disables itself keeps the focus's place: Focus()
+    // still names it, keys typed then reach no field, and the next move
+    // starts from it.
+    [[nodiscard]] virtual int Focus() const = 0;
+    // Moves the focus to a control without selecting its text; leaving an
+    // edit raises its focus-loss notification.
+    virtual void SetFocus(int id) = 0;
+
+    // Fills the screen and puts every control, with its font, where
+    // `geometry` says; controls it does not name keep their template place
+    // and font.
+    virtual void Place(const layout::Geometry& geometry) = 0;
+    // Has the whole window drawn again.
+    virtual void Invalidate() = 0;
+
+    // --- The world outside the window ---------------------------------------
+
+    // Whether a key is held down right now.
+    [[nodiscard]] virtual bool KeyDown(Key key) = 0;
+    [[nodiscard]] virtual Screen ScreenMeasures() = 0;
+    // A modal message box owned by the dialog, without icon.
+    virtual Answer Ask(std::u16string_view caption, std::u16string_view text, Buttons buttons) = 0;
+    // A modal save dialog proposing `initialName` with `filters` in order,
+    // the first selected; the chosen full path, or nothing when cancelled.
+    [[nodiscard]] virtual std::optional<std::u16string> AskSavePath(std::u16string_view initialName,
+                                                                    const std::vector<FileFilter>& filters) = 0;
+    // Opens a file with the program the desktop associates with it; the
+    // result is not looked at.
+    virtual void Open(std::u16string_view path) = 0;
+    // Deletes a file, into the desktop's trash where there is one so that
+    // it can be taken back; what failed, if anything.
+    [[nodiscard]] virtual std::error_code Delete(std::u16string_view path) = 0;
+    // The full path of the running program file.
+    [[nodiscard]] virtual std::u16string ProgramPath() = 0;
+    // The local calendar time now, to the minute.
+    [[nodiscard]] virtual archive::Moment Now() = 0;
+};
+
+}  // namespace dialog

@@ -1,0 +1,26 @@
+// The Italian texts that tell the user a file could not be written, naming
+// the file and the reason.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "archive/archive_file.h"
+
+namespace dialog {
+
+inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
+
+// The reason in a shopkeeper's words: "disco pieno", "accesso negato", ...
+[[nodiscard]] std::u16string ReasonText(const std::error_code& error);
+[[nodiscard]] std::u16string PathText(const std::filesystem::path& path);
+
+// The count was not recorded; the sheet keeps it for another try.
+[[nodiscard]] std::u16string RecordFailedText(const archive::FileStatus& status);
+// The report was not written (or would have overwritten the archive).
+[[nodiscard]] std::u16string ReportFailedText(const archive::FileStatus& status);
+// The archive could not be deleted.
+[[nodiscard]] std::u16string DeleteFailedText(const std::filesystem::path& path, const std::error_code& error);
+
+}  // namespace dialog

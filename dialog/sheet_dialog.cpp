@@ -1,0 +1,83 @@
+#include "dialog/sheet_dialog.h"
+
+#include "archive/archive_file.h"
+#include "dialog/control_ids.h"
+
+namespace dialog {
+
+SheetDialog::SheetDialog(Frame& frame, const Template& resource, const Rules& rules)
+    : Dialog(frame, resource), m_rules(rules)
+{
+    // Data exchange visits the members in their declaration order, which
+    // is not the order of the rows.
+    static constexpr int kOrder[] = {1010, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028,
+                                     1011, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038,
+                                     1012, 1039, 1040, 1013, 1014, 1015, 1016, 1017, 1018};
+    for (int id : kOrder) {
+        if (id == ids::kTotal) {
+            Bind(id, &m_strTotal);
+            continue;
+        }
+        for (std::size_t row = 0; row < sheet::kRowCount; ++row) {
+            if (sheet::kDenominations[row].countId == id)
+                Bind(id, &m_strCount[row]);
+            if (sheet::kDenominations[row].valueId == id)
+                Bind(id, &m_strValue[row]);
+        }
+    }
+}
+
+bool SheetDialog::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    const archive::ProgramPlace place = archive::SplitProgramPath(m_frame.ProgramPath());
+    m_strFolder = place.folder;
+    m_strBaseName = place.baseName;
+    const Screen screen = m_frame.ScreenMeasures();
+    m_frame.Place(m_rules.layout(screen.width, screen.height, screen.dpiY));
+    return true;
+}
+
+bool SheetDialog::OnSheetCommand(int id, Notification code)
+{
+    if (code == Notification::Clicked && id == Resource().DefaultButton()) {
+        OnBnClickedTab();
+        return true;
+    }
+    if (code != Notification::Change)
+        return false;
+    for (std::size_t row = 0; row < sheet::kRowCount; ++row) {
+        if (sheet::kDenominations[row].countId == id) {
+            OnEnChangeCount(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::u16string SheetDialog::CalcTotal()
+{
+    UpdateData(true);
+    return m_rules.totalText(sheet::SheetSum(m_strCount, m_rules.readCount));
+}
+
+void SheetDialog::OnEnChangeCount(std::size_t row)
+{
+    UpdateData(true);
+    m_strValue[row] = sheet::RowText(sheet::kDenominations[row], m_rules.readCount(m_strCount[row]));
+    UpdateData(false);
+    m_strTotal = CalcTotal();
+    UpdateData(false);
+    AfterCountChange();
+}
+
+void SheetDialog::OnBnClickedTab()
+{
+    // Each check reads the keys afresh. Shift is not looked at.
+    if (m_frame.KeyDown(Key::Enter) && !m_frame.KeyDown(Key::Control))
+        m_frame.SetFocus(NextTabStop(m_frame.Focus(), false));
+    if (m_frame.KeyDown(Key::Control) && m_frame.KeyDown(Key::Enter))
+        m_frame.SetFocus(NextTabStop(m_frame.Focus(), true));
+}
+
+}  // namespace dialog

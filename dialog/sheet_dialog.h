@@ -1,0 +1,56 @@
+// The count sheet every edition shows: fifteen denomination rows (label,
+// count field, row value) and the grand total, kept as texts in the members
+// bound to them; the Enter key's walk through the fields.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "dialog/dialog.h"
+#include "sheet/totals.h"
+
+namespace dialog {
+
+class SheetDialog : public Dialog {
+public:
+    // What an edition decides about the sheet: how a count is read, how the
+    // grand total is written, and where everything goes on the screen.
+    struct Rules {
+        sheet::CountReader readCount;
+        std::u16string (*totalText)(double sum);
+        layout::Geometry (*layout)(int width, int height, int dpiY);
+    };
+
+    SheetDialog(Frame& frame, const Template& resource, const Rules& rules);
+
+    // The program's folder and base name, then the layout on the screen.
+    bool OnInitDialog() override;
+
+    // The grand total from the count fields as they are now.
+    [[nodiscard]] std::u16string CalcTotal();
+
+protected:
+    // The sheet's entries of the message map: the count fields' changes and
+    // the hidden default button. True when `id` was one of them.
+    bool OnSheetCommand(int id, Notification code);
+
+    // A count field changed: its row value and the grand total follow.
+    void OnEnChangeCount(std::size_t row);
+    // What else a count change does in this edition.
+    virtual void AfterCountChange() {}
+    // The hidden default button: Enter moves to the next tab stop, Ctrl+Enter
+    // to the previous one; a click without Enter moves nothing.
+    void OnBnClickedTab();
+
+    sheet::CountTexts m_strCount;                            // 1010-1016, 1024-1030, 1038
+    std::array<std::u16string, sheet::kRowCount> m_strValue;  // 1017-1023, 1031-1037, 1039
+    std::u16string m_strTotal;                               // 1040
+    std::u16string m_strFolder;    // the program file's folder, without a trailing separator
+    std::u16string m_strBaseName;  // its name up to the first dot
+
+private:
+    Rules m_rules;
+};
+
+}  // namespace dialog

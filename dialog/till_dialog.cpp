@@ -1,0 +1,221 @@
+#include "dialog/till_dialog.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "archive/archive_file.h"
+#include "dialog/control_ids.h"
+#include "dialog/messages.h"
+#include "sheet/money.h"
+
+namespace till {
+
+using dialog::Key;
+using dialog::Notification;
+
+CDeravDlg::CDeravDlg(dialog::Frame& frame, const dialog::TillEdition& edition)
+    : SheetDialog(frame, edition.resource(), {sheet::ReadCount, sheet::TotalText, dialog::layout::TillLayout}),
+      m_edition(edition)
+{
+    Bind(ids::kAmount, &m_strAmount);
+    Bind(ids::kCash, &m_strCash);
+    Bind(ids::kNote, &m_strNote);
+}
+
+std::filesystem::path CDeravDlg::ArchivePath() const
+{
+    return archive::ArchivePath({m_strFolder, m_strBaseName});
+}
+
+void CDeravDlg::OnCommand(int id, Notification code)
+{
+    if (OnSheetCommand(id, code))
+        return;
+    switch (code) {
+    case Notification::Change:
+        if (id == ids::kAmount || id == ids::kCash)
+            OnEnChangeAmountOrCash();
+        else if (id == ids::kNote)
+            OnEnChangeNote();
+        break;
+    case Notification::KillFocus:
+        if (id == ids::kAmount)
+            OnEnKillfocusAmount();
+        else if (id == ids::kCash)
+            OnEnKillfocusCash();
+        break;
+    case Notification::Clicked:
+        if (id == ids::kResto)
+            OnBnClickedResto();
+        else if (id == ids::kRegistra)
+            OnBnClickedRegistra();
+        break;
+    }
+}
+
+void CDeravDlg::AfterCountChange()
+{
+    m_frame.Enable(ids::kRegistra, true);
+    m_frame.Enable(ids::kResto, false);
+    if (m_strAmount.empty() && m_strCash.empty()) {
+        OnEnKillfocusAmount();
+        OnEnKillfocusCash();
+    }
+}
+
+void CDeravDlg::OnEnChangeAmountOrCash()
+{
+    m_frame.Enable(ids::kRegistra, false);
+    m_frame.Enable(ids::kResto, true);
+}
+
+void CDeravDlg::Normalize(std::u16string& member)
+{
+    UpdateData(true);
+    sheet::Normalized n = sheet::NormalizeAmount(member);
+    member = std::move(n.text);
+    m_dLastValue = n.value;
+    UpdateData(false);
+}
+
+void CDeravDlg::OnEnKillfocusAmount()
+{
+    Normalize(m_strAmount);
+}
+
+void CDeravDlg::OnEnKillfocusCash()
+{
+    Normalize(m_strCash);
+}
+
+void CDeravDlg::OnEnChangeNote()
+{
+    // ";" separates the archive's fields, so a note never holds one; nor a
+    // pasted line break, which would split the export's totals line.
+    UpdateData(true);
+    std::replace(m_strNote.begin(), m_strNote.end(), u';', u'.');
+    std::replace_if(
+        m_strNote.begin(), m_strNote.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    UpdateData(false);
+}
+
+void CDeravDlg::OnBnClickedResto()
+{
+    if (m_frame.KeyDown(Key::Control)) {
+        ClearSheet();
+        return;
+    }
+    AfterCountChange();
+    UpdateData(true);
+    m_strCount.fill({});
+    m_strValue.fill({});
+    UpdateData(false);
+
+    OnEnKillfocusCash();
+    const double cash = m_dLastValue;
+    m_last.cash = m_strCash;
+    OnEnKillfocusAmount();
+    const double amount = m_dLastValue;
+    m_last.amount = m_strAmount;
+
+    m_dLastValue = m_edition.restoValue(cash, amount);
+    m_last.change = sheet::AmountText(m_dLastValue);
+    m_strCount = sheet::ChangeBreakdown(m_last.change);
+    UpdateData(false);
+    m_strTotal = CalcTotal();
+    UpdateData(false);
+    m_frame.Invalidate();
+}
+
+void CDeravDlg::ClearSheet()
+{
+    UpdateData(true);
+    m_strCount.fill({});
+    m_strValue.fill({});
+    m_strCash.clear();
+    m_strAmount.clear();
+    m_strNote.clear();
+    m_strTotal.clear();
+    UpdateData(false);
+    for (std::size_t row = 0; row < sheet::kRowCount; ++row)
+        OnEnChangeCount(row);
+    m_frame.Enable(ids::kRegistra, false);
+    m_frame.Enable(ids::kResto, true);
+    OnEnChangeNote();
+    OnEnKillfocusAmount();
+    OnEnKillfocusCash();
+}
+
+void CDeravDlg::OnBnClickedRegistra()
+{
+    m_frame.Enable(ids::kRegistra, false);
+    m_frame.Enable(ids::kResto, true);
+    const std::filesystem::path archive = ArchivePath();
+    if (m_frame.KeyDown(Key::Shift)) {
+        DeleteArchive(archive);
+        return;
+    }
+    if (m_frame.KeyDown(Key::Control)) {
+        std::error_code ignored;
+        if (std::filesystem::exists(archive, ignored))
+            m_frame.Open(dialog::PathText(archive));
+        return;
+    }
+    if (m_edition.nothingToRecord(m_last, m_strTotal)) {
+        (void)WriteReport();
+        return;
+    }
+
+    UpdateData(true);
+    const std::string line = m_edition.recordLine(m_frame.Now(), m_last, m_strTotal, m_strNote);
+    const archive::FileStatus appended = archive::AppendLine(archive, line);
+    if (!appended.ok()) {
+        // The count stays on the sheet and can be recorded again.
+        Tell(dialog::RecordFailedText(appended));
+        m_frame.Enable(ids::kRegistra, true);
+        return;
+    }
+    (void)WriteReport();
+    m_frame.Enable(ids::kRegistra, false);
+    m_frame.Enable(ids::kResto, true);
+    ClearSheet();
+}
+
+bool CDeravDlg::WriteReport()
+{
+    const archive::Moment moment = m_frame.Now();
+    UpdateData(true);
+    const std::optional<std::u16string> chosen =
+        m_frame.AskSavePath(archive::ReportBaseName(m_strBaseName, moment),
+                            {{u"Html file", u"*.html"}, {u"Csv file", u"*.csv"}, {u"All Files", u"*.*"}});
+    if (!chosen)
+        return false;
+    const archive::FileStatus written = archive::WriteReport(
+        ArchivePath(), std::filesystem::path(*chosen), archive::KindOfReport(*chosen), m_edition.report,
+        {archive::DateText(moment), archive::TimeText(moment), m_strNote});
+    if (!written.ok()) {
+        Tell(dialog::ReportFailedText(written));
+        return false;
+    }
+    m_frame.Open(*chosen);
+    return true;
+}
+
+void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
+{
+    const std::u16string question = u"Cancellare il File Archivio Numora? " + dialog::PathText(archive);
+    if (m_frame.Ask(dialog::kWarningCaption, question, dialog::Buttons::YesNo) != dialog::Answer::Yes)
+        return;  // No, or the box closed: the archive stays
+    std::error_code error;
+    if (std::filesystem::exists(archive, error))
+        error = m_frame.Delete(dialog::PathText(archive));
+    if (error)
+        Tell(dialog::DeleteFailedText(archive, error));
+}
+
+void CDeravDlg::Tell(std::u16string_view text)
+{
+    (void)m_frame.Ask(dialog::kWarningCaption, text, dialog::Buttons::Ok);
+}
+
+}  // namespace till
