@@ -1,0 +1,10 @@
+// Numora.exe: the numora edition on the Win32 frame.
+#include <windows.h>
+
+#include "editions/numora/numora_rules.h"
+#include "win32/frame.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    return win32::RunTill(instance, numora::kRules);
+}

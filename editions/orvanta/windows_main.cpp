@@ -1,0 +1,10 @@
+// Orvanta.exe: the orvanta edition on the Win32 frame.
+#include <windows.h>
+
+#include "editions/orvanta/orvanta_rules.h"
+#include "win32/frame.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    return win32::RunTill(instance, orvanta::kRules);
+}

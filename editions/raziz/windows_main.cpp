@@ -1,0 +1,10 @@
+// Raziz.exe: the raziz edition on the Win32 frame.
+#include <windows.h>
+
+#include "editions/raziz/raziz_rules.h"
+#include "win32/frame.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    return win32::RunBasic(instance, raziz::kRules);
+}

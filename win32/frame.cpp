@@ -1,0 +1,382 @@
+#include "win32/frame.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/file_io.h"
+#include "dialog/till_dialog.h"
+#include "win32/handles.h"
+
+namespace win32 {
+namespace {
+
+constexpr int kDialogResource = 102;
+constexpr int kIconResource = 128;
+
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+std::u16string U16(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+
+class Frame final : public dialog::Frame {
+public:
+    Frame(HINSTANCE instance, const dialog::Template& resource) : m_instance(instance), m_resource(resource) {}
+
+    void Attach(HWND window, dialog::Dialog* dlg)
+    {
+        m_hwnd = window;
+        m_dialog = dlg;
+    }
+    [[nodiscard]] dialog::Dialog& Dialog() const { return *m_dialog; }
+
+    // --- Messages of the dialog procedure -------------------------------------
+
+    BOOL OnInitDialog(HWND, HWND, LPARAM)
+    {
+        m_hIcon = LoadIconW(m_instance, MAKEINTRESOURCEW(kIconResource));
+        SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+        SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+        // The visible buttons say when they take and lose the focus, so that
+        // the one with the focus is the default button while it has it.
+        for (const dialog::Control& c : m_resource.controls) {
+            if (c.kind == dialog::Kind::Button && !c.Has(dialog::kHidden)) {
+                const HWND button = Item(c.id);
+                SetWindowLongPtrW(button, GWL_STYLE, GetWindowLongPtrW(button, GWL_STYLE) | BS_NOTIFY);
+            }
+        }
+        // TRUE: the dialog manager puts the focus on the first tab stop.
+        return m_dialog->OnInitDialog() ? TRUE : FALSE;
+    }
+
+    void OnCommand(HWND, int id, HWND control, UINT code)
+    {
+        if (id == IDCANCEL && control == nullptr) {
+            EndDialog(m_hwnd, IDCANCEL);  // Esc, the close box, Alt+F4
+            return;
+        }
+        const dialog::Control* c = m_resource.Find(id);
+        if (c == nullptr)
+            return;
+        switch (code) {
+        case EN_SETFOCUS:
+            m_focusPlace = 0;
+            return;
+        case BN_SETFOCUS:
+            m_focusPlace = 0;
+            // Enter presses the focused button, not the hidden one.
+            SendMessageW(m_hwnd, DM_SETDEFID, WPARAM(id), 0);
+            return;
+        case BN_KILLFOCUS:
+            SendMessageW(m_hwnd, DM_SETDEFID, WPARAM(m_resource.DefaultButton()), 0);
+            return;
+        case EN_CHANGE: m_dialog->Command(id, dialog::Notification::Change); return;
+        case EN_KILLFOCUS: m_dialog->Command(id, dialog::Notification::KillFocus); return;
+        case BN_CLICKED:
+            if (c->kind == dialog::Kind::Button)
+                m_dialog->Command(id, dialog::Notification::Clicked);
+            return;
+        default: return;
+        }
+    }
+
+    // The count, row-value and total fields write in pure blue on the
+    // system's own background; everything else keeps the defaults.
+    HBRUSH OnCtlColor(HWND, HDC dc, HWND control, int type)
+    {
+        if (!dialog::BlueText(GetDlgCtrlID(control)))
+            return nullptr;
+        // A read-only edit asks as a static does and is drawn on the face colour.
+        const int background = type == CTLCOLOR_EDIT ? COLOR_WINDOW : COLOR_BTNFACE;
+        SetTextColor(dc, RGB(0, 0, 255));
+        SetBkColor(dc, GetSysColor(background));
+        return GetSysColorBrush(background);
+    }
+
+    // Minimised: the program icon in the middle of the iconic window.
+    bool OnPaintIconic()
+    {
+        if (!IsIconic(m_hwnd))
+            return false;
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(m_hwnd, &paint);
+        SendMessageW(m_hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        RECT client;
+        GetClientRect(m_hwnd, &client);
+        const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        DrawIcon(dc, x, y, m_hIcon);
+        EndPaint(m_hwnd, &paint);
+        return true;
+    }
+
+    HICON OnQueryDragIcon(HWND) { return m_hIcon; }
+
+    // While a button that disabled itself holds the focus's place, the
+    // focus stays on the dialog: typed characters reach no field, and Tab
+    // moves on from that place. Answers whether the message was taken.
+    bool KeepsFocusPlace(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (m_focusPlace == 0 || GetFocus() != m_hwnd)
+            return false;
+        if (message == WM_SETFOCUS)
+            return true;  // not handed on to a control
+        if (message == WM_NEXTDLGCTL && LOWORD(lParam) == 0) {
+            const HWND next = GetNextDlgTabItem(m_hwnd, Item(m_focusPlace), wParam != 0);
+            if (next != nullptr)
+                SetFocus(GetDlgCtrlID(next));
+            return true;
+        }
+        return false;
+    }
+
+    // --- The controls, by id ------------------------------------------------
+
+    std::u16string Text(int id) const override
+    {
+        const HWND control = Item(id);
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+        return U16(text);
+    }
+    void SetText(int id, std::u16string_view text) override { SetDlgItemTextW(m_hwnd, id, Wide(text).c_str()); }
+
+    void Enable(int id, bool enabled) override
+    {
+        const HWND control = Item(id);
+        if (!enabled && GetFocus() == control) {
+            // The dialog manager would leave the focus nowhere.
+            m_focusPlace = id;
+            ::SetFocus(m_hwnd);
+        }
+        EnableWindow(control, enabled ? TRUE : FALSE);
+    }
+    bool IsEnabled(int id) const override { return IsWindowEnabled(Item(id)) != FALSE; }
+
+    int Focus() const override
+    {
+        const HWND focus = GetFocus();
+        if (focus == m_hwnd)
+            return m_focusPlace;
+        return focus != nullptr && IsChild(m_hwnd, focus) ? GetDlgCtrlID(focus) : 0;
+    }
+    void SetFocus(int id) override
+    {
+        m_focusPlace = 0;
+        ::SetFocus(Item(id));
+    }
+
+    void Place(const dialog::layout::Geometry& g) override
+    {
+        ShowWindow(m_hwnd, SW_SHOWMAXIMIZED);
+        const std::wstring face = Wide(g.face);
+        const auto font = [&](int pixels) {
+            return unique_hfont(CreateFontW(-pixels, 0, 0, 0, g.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                            DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
+                                            DEFAULT_QUALITY, 0, face.c_str()));
+        };
+        m_fontLarge = font(g.largeFontPx);
+        if (g.smallFontPx > 0)
+            m_fontSmall = font(g.smallFontPx);
+        MoveWindow(m_hwnd, g.window.x, g.window.y, g.window.width, g.window.height, TRUE);
+        for (const dialog::layout::Placement& p : g.controls) {
+            const HWND control = Item(p.id);
+            const HFONT f = p.smallFont ? m_fontSmall.get() : m_fontLarge.get();
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+            MoveWindow(control, p.rect.x, p.rect.y, p.rect.width, p.rect.height, TRUE);
+        }
+    }
+    void Invalidate() override { InvalidateRect(m_hwnd, nullptr, TRUE); }
+
+    // --- The world outside the window ---------------------------------------
+
+    bool KeyDown(dialog::Key key) override
+    {
+        const int vk = key == dialog::Key::Shift ? VK_SHIFT : key == dialog::Key::Control ? VK_CONTROL : VK_RETURN;
+        return GetKeyState(vk) < 0;
+    }
+
+    dialog::Screen ScreenMeasures() override
+    {
+        const WindowDC dc(m_hwnd);
+        return {GetDeviceCaps(dc.get(), HORZRES), GetDeviceCaps(dc.get(), VERTRES), GetDeviceCaps(dc.get(), LOGPIXELSY)};
+    }
+
+    dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override
+    {
+        const int answer = MessageBoxW(m_hwnd, Wide(text).c_str(), Wide(caption).c_str(),
+                                       buttons == dialog::Buttons::YesNo ? MB_YESNO : MB_OK);
+        switch (answer) {
+        case IDOK: return dialog::Answer::Ok;
+        case IDYES: return dialog::Answer::Yes;
+        case IDNO: return dialog::Answer::No;
+        default: return dialog::Answer::Closed;
+        }
+    }
+
+    std::optional<std::u16string> AskSavePath(std::u16string_view initialName,
+                                              const std::vector<dialog::FileFilter>& filters) override
+    {
+        std::wstring filter;
+        for (const dialog::FileFilter& f : filters) {
+            filter += Wide(f.name) + L" (" + Wide(f.pattern) + L")";
+            filter += L'\0';
+            filter += Wide(f.pattern);
+            filter += L'\0';
+        }
+        std::wstring file(32768, L'\0');
+        Wide(initialName).copy(file.data(), std::min<std::size_t>(initialName.size(), file.size() - 1));
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = m_hwnd;
+        ofn.lpstrFilter = filter.c_str();
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file.data();
+        ofn.nMaxFile = static_cast<DWORD>(file.size());
+        // No "must exist": a report is a new file more often than not.
+        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+        if (!GetSaveFileNameW(&ofn))
+            return std::nullopt;
+        std::wstring path(file.c_str());
+        // A name without an extension takes the one of the type selected
+        // when the dialog was confirmed ("*.*" adds none).
+        const std::size_t index = ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0;
+        if (ofn.nFileExtension == 0 && index < filters.size()) {
+            const std::u16string& pattern = filters[index].pattern;
+            if (pattern.size() > 2 && pattern.compare(0, 2, u"*.") == 0 && pattern != u"*.*")
+                path += Wide(pattern.substr(1));
+        }
+        return U16(path);
+    }
+
+    void Open(std::u16string_view path) override
+    {
+        ShellExecuteW(nullptr, L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOW);
+    }
+
+    std::error_code Delete(std::u16string_view path) override
+    {
+        // Into the recycle bin, so that it can be taken back.
+        std::wstring from = Wide(path);
+        from.push_back(L'\0');  // a list of names, ended by an empty one
+        SHFILEOPSTRUCTW op{};
+        op.hwnd = m_hwnd;
+        op.wFunc = FO_DELETE;
+        op.pFrom = from.c_str();
+        op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+        const int result = SHFileOperationW(&op);
+        if (result == 0 && !op.fAnyOperationsAborted)
+            return {};
+        // Its results below 0x71 are Win32 errors; the rest its own.
+        return result != 0 && result < 0x71 ? archive::Win32Error(static_cast<DWORD>(result))
+                                            : std::make_error_code(std::errc::io_error);
+    }
+
+    std::u16string ProgramPath() override
+    {
+        std::wstring path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+            if (n < path.size()) {
+                path.resize(n);
+                return U16(path);
+            }
+            path.resize(path.size() * 2);
+        }
+    }
+
+    archive::Moment Now() override
+    {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute};
+    }
+
+private:
+    [[nodiscard]] HWND Item(int id) const { return GetDlgItem(m_hwnd, id); }
+
+    HINSTANCE m_instance;
+    const dialog::Template& m_resource;
+    HWND m_hwnd = nullptr;
+    dialog::Dialog* m_dialog = nullptr;
+    HICON m_hIcon = nullptr;  // a resource icon: shared, never destroyed
+    unique_hfont m_fontLarge, m_fontSmall;
+    int m_focusPlace = 0;  // a focused button that disabled itself
+};
+
+// The frame and its dialog, handed to the dialog procedure through
+// DialogBoxParamW and kept in the window's user data.
+struct Session {
+    Frame frame;
+    std::unique_ptr<dialog::Dialog> dialog;
+};
+
+// Hands a message to a typed handler and returns its result the way a
+// dialog procedure must (windowsx.h's crackers).
+#define NUMORA_HANDLE_DLGMSG(hwnd, message, fn) \
+    case (message): return SetDlgMsgResult((hwnd), (message), HANDLE_##message((hwnd), (wParam), (lParam), (fn)))
+
+INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, lParam);
+        auto* session = reinterpret_cast<Session*>(lParam);
+        session->frame.Attach(hwnd, session->dialog.get());
+    }
+    auto* session = reinterpret_cast<Session*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (session == nullptr)
+        return FALSE;
+    Frame& frame = session->frame;
+    if (frame.KeepsFocusPlace(message, wParam, lParam)) {
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0);
+        return TRUE;
+    }
+    const auto onInit = [&](HWND h, HWND f, LPARAM l) { return frame.OnInitDialog(h, f, l); };
+    const auto onCommand = [&](HWND h, int id, HWND c, UINT code) { frame.OnCommand(h, id, c, code); };
+    const auto onColor = [&](HWND h, HDC dc, HWND c, int type) { return frame.OnCtlColor(h, dc, c, type); };
+    switch (message) {
+        NUMORA_HANDLE_DLGMSG(hwnd, WM_INITDIALOG, onInit);
+        NUMORA_HANDLE_DLGMSG(hwnd, WM_COMMAND, onCommand);
+        NUMORA_HANDLE_DLGMSG(hwnd, WM_CTLCOLOREDIT, onColor);
+        NUMORA_HANDLE_DLGMSG(hwnd, WM_CTLCOLORSTATIC, onColor);
+    // MinGW's cracker for this one narrows the icon handle to 32 bits.
+    case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(frame.OnQueryDragIcon(hwnd));
+    case WM_PAINT: return frame.OnPaintIconic() ? TRUE : FALSE;
+    default: return FALSE;
+    }
+}
+
+#undef NUMORA_HANDLE_DLGMSG
+
+}  // namespace
+
+int RunDialog(HINSTANCE instance, const dialog::Template& resource,
+              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Frame&)>& make)
+{
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    Session session{Frame(instance, resource), nullptr};
+    session.dialog = make(session.frame);
+    // The result says nothing the program acts on.
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(kDialogResource), nullptr, DialogProc,
+                    reinterpret_cast<LPARAM>(&session));
+    return 0;
+}
+
+int RunTill(HINSTANCE instance, const dialog::TillEdition& edition)
+{
+    return RunDialog(instance, edition.resource(), [&](dialog::Frame& frame) {
+        return std::make_unique<till::CDeravDlg>(frame, edition);
+    });
+}
+
+int RunBasic(HINSTANCE instance, const basic::BasicEdition& edition)
+{
+    return RunDialog(instance, edition.resource(), [&](dialog::Frame& frame) {
+        return std::make_unique<basic::CDeravDlg>(frame, edition);
+    });
+}
+
+}  // namespace win32

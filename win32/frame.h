@@ -1,0 +1,28 @@
+// The Win32 frame: the dialog of resource 102 run by the system's dialog
+// manager, its controls addressed by id for the toolkit-free dialog, and
+// the world outside (keys, screen, message box, save dialog, shell) through
+// the Windows interfaces themselves.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "dialog/basic_dialog.h"
+#include "dialog/dialog.h"
+#include "dialog/till_edition.h"
+
+namespace win32 {
+
+// Runs an edition's dialog as the program's one modal dialog and returns
+// when the user ends it (Esc or the close box). The dialog is made by
+// `make` on the frame before the window opens.
+int RunDialog(HINSTANCE instance, const dialog::Template& resource,
+              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Frame&)>& make);
+
+// The full and bank editions; the basic edition.
+int RunTill(HINSTANCE instance, const dialog::TillEdition& edition);
+int RunBasic(HINSTANCE instance, const basic::BasicEdition& edition);
+
+}  // namespace win32
