@@ -52,3 +52,16 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 mkdir -p build-win/Testing
 [ ${#as_user[@]} -eq 0 ] || chown -R nobody build-win/Testing
 "${as_user[@]}" ctest --test-dir build-win --output-on-failure -j "$(nproc)"
+
+# The package: the three programs without their debugging data, and the
+# read-me with Windows line ends.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)"
+package="Numora-$version-win64"
+rm -rf "build-win/$package" "build-win/$package.zip"
+mkdir -p "build-win/$package"
+for program in Numora Orvanta Raziz; do
+  x86_64-w64-mingw32-strip -o "build-win/$package/$program.exe" "build-win/editions/$program.exe"
+done
+sed 's/$/\r/' res/windows/LEGGIMI.txt >"build-win/$package/LEGGIMI.txt"
+(cd build-win && zip -q -r "$package.zip" "$package")
+echo "Windows package: build-win/$package.zip"
