@@ -12,11 +12,10 @@
 #include <ostream>
 #include <string>
 
-#include "app/sheet_dialog.h"
-#include "app/till_dialog.h"
-#include "editions/numora/numora_edition.h"
-#include "editions/orvanta/orvanta_edition.h"
-#include "editions/raziz/raziz_dialog.h"
+#include "app/qt_frame.h"
+#include "editions/numora/numora_rules.h"
+#include "editions/orvanta/orvanta_rules.h"
+#include "editions/raziz/raziz_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
 #include "tests/test_files.h"
@@ -28,7 +27,7 @@ struct Edition {
     int fields;           // fields of a record
     std::string record;   // what three notes of 50 record
     QString total;        // the grand total they show
-    std::function<std::unique_ptr<SheetDialog>(OutsideWorld&)> make;
+    std::function<std::unique_ptr<QtFrame>(OutsideWorld&)> make;
 };
 
 inline void PrintTo(const Edition& e, std::ostream* os)
@@ -38,13 +37,13 @@ inline void PrintTo(const Edition& e, std::ostream* os)
 
 inline const Edition kNumora{"Numora", "ArchivioNumora.csv", true, 8, "21/03/2021;09:05;;;;;150,00;;\r\n",
                              QStringLiteral("150,00"),
-                             [](OutsideWorld& w) { return std::make_unique<CDeravDlg>(kNumoraEdition, w); }};
+                             [](OutsideWorld& w) { return std::make_unique<TillWindow>(numora::kRules, w); }};
 inline const Edition kOrvanta{"Orvanta", "ArchivioOrvanta.csv", true, 6, "21/03/2021;09:05;;;150,00;;\r\n",
                               QStringLiteral("150,00"),
-                              [](OutsideWorld& w) { return std::make_unique<CDeravDlg>(orvanta::kEdition, w); }};
+                              [](OutsideWorld& w) { return std::make_unique<TillWindow>(orvanta::kRules, w); }};
 inline const Edition kRaziz{"Raziz", "DirididuDuzer.csv", false, 3, "21/03/2021;09:05;150.00;\r\n",
                             QStringLiteral("150.00"),
-                            [](OutsideWorld& w) { return std::make_unique<raziz::CDeravDlg>(w); }};
+                            [](OutsideWorld& w) { return std::make_unique<BasicWindow>(raziz::kRules, w); }};
 
 // A test run once per edition, opening that edition's window as it needs.
 class EditionWindowTest : public testing::TestWithParam<Edition>, public SheetDriver {
@@ -75,7 +74,7 @@ public:
 
     numora_test::TempDir dir;
     FakeWorld world;
-    std::unique_ptr<SheetDialog> dialog;
+    std::unique_ptr<QtFrame> dialog;
 };
 
 inline std::string EditionName(const testing::TestParamInfo<Edition>& info)
