@@ -1,173 +1,260 @@
 #include "archive/report.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <memory>
-#include <vector>
 
-#include "archive/file_io.h"
+#include "archive/archive_lines.h"
+#include "archive/block_file.h"
 #include "archive/record.h"
 #include "sheet/money.h"
 
 namespace archive {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-
 using Cells = std::array<std::string_view, 6>;
-using Totals = std::array<std::string, 3>;  // "%0.2f" with a comma, or empty without rows
-constexpr std::size_t kFirstAmount = 2;
+constexpr std::size_t kFirstAmount = 2;  // cells 2 to 4 are amounts
 
-// Report text in its two forms; the driver streams each piece to the file.
-class Form {
-public:
-    virtual ~Form() = default;
-    virtual void Head(std::string& out, const ReportColumns& columns) const = 0;
-    virtual void Row(std::string& out, const Cells& cells) const = 0;
-    virtual void Tail(std::string& out, const ReportColumns& columns, const ReportStamp& stamp,
-                      const Totals& totals) const = 0;
-};
-
-// Cell text copied from the archive or the note must not become markup.
-// Runs without such characters, nearly every cell, are appended in one piece.
-void AppendEscaped(std::string& out, std::string_view text)
+// Text put at `to`, which has room for it; the end of what was put.
+char* Put(char* to, std::string_view text)
 {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string_view entity;
-        switch (text[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        default: continue;
-        }
-        out.append(text, run, i - run);
-        out += entity;
-        run = i + 1;
-    }
-    out.append(text, run);
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
 }
 
-class HtmlForm final : public Form {
+// Cell text copied from the archive or the note must not become markup.
+constexpr std::size_t kMostPerEscape = 6;  // "&quot;"
+char* PutEscaped(char* to, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&': to = Put(to, "&amp;"); break;
+        case '<': to = Put(to, "&lt;"); break;
+        case '>': to = Put(to, "&gt;"); break;
+        case '"': to = Put(to, "&quot;"); break;
+        default: *to++ = c;
+        }
+    }
+    return to;
+}
+
+// The output file behind one buffer: text is made in place, and every block
+// that fills goes out whole, so the file is written in blocks of the size a
+// plain copy would use.
+class BlockWriter {
 public:
-    void Head(std::string& out, const ReportColumns& columns) const override
+    explicit BlockWriter(BlockFile& file)
+        : file_(file), capacity_(kBlockSize + kRoom), buffer_(std::make_unique<char[]>(capacity_))
     {
-        // The page says its encoding: a browser left to guess it from a few
-        // accented letters may take another code page ("lunedì" as "lunedė").
-        out += "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">"
-               "<TITLE>Report</TITLE><style type=\"text/css\">.Font {font-family: "
-               "Arial Narrow;font-size: 12px;}";
-        out += kCrLf;
-        for (const char* line :
-             {".ShdFotoMenu{", "font-family: Bernard MT Condensed,arial,verdana,Helvetica,sans-serif;",
-              "font-size: 12px;", "font-color: #fff;", "width: 100%;", "border: 2px solid #222;",
-              "background: #fed;", "vertical-align: middle;",
-              "-moz-box-shadow: 5px 5px 10px 7px #555;",
-              "-webkit-box-shadow: 5px 5px 10px 7px #555;", "box-shadow: 5px 5px 10px 7px #555;",
-              "}", "</style>", "</HEAD>"}) {
-            out += line;
-            out += kCrLf;
-        }
-        out += "<BODY><TABLE class=\"ShdFotoMenu\" align=\"center\" valign=\"center\" border=\"1\">";
-        HeadRow(out, columns.htmlHeads);
     }
 
-    void Row(std::string& out, const Cells& cells) const override
+    // Where `bytes` more can be put; Commit says how far they went.
+    [[nodiscard]] char* Reserve(std::size_t bytes)
     {
-        using namespace std::string_view_literals;  // lengths known at compile time
-        out += "<TR>"sv;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (cells[i].empty()) {
-                out += "<TD>&nbsp</TD>"sv;
-                continue;
-            }
-            out += i + 1 == cells.size() ? "<TD align=\"left\">"sv : "<TD align=\"center\">"sv;
-            AppendEscaped(out, cells[i]);
-            out += "</TD>"sv;
-        }
-        out += "</TR>"sv;
+        if (bytes > capacity_ - used_)
+            Grow(bytes);
+        return buffer_.get() + used_;
     }
-
-    void Tail(std::string& out, const ReportColumns& columns, const ReportStamp& stamp,
-              const Totals& totals) const override
+    void Commit(const char* end)
     {
-        HeadRow(out, columns.htmlTotalHeads);
-        const char* const opens[] = {
-            "<TR><TH align=\"center\">", "</TH><TH align = \"center\">", "</TH><TH align=\"center\">",
-            "</TH><TH align = \"center\">", "</TH><TH align = \"center\">", "</TH><TH align = \"left\">"};
-        std::string text;
-        const auto put = [&](std::size_t i, std::string_view value) {
-            out += opens[i];
-            AppendEscaped(out, value);
-        };
-        put(0, Latin1(stamp.date));
-        put(1, Latin1(stamp.time));
-        for (std::size_t i = 0; i < totals.size(); ++i) {
-            text.clear();
-            sheet::AppendFormattedAmount(text, totals[i]);
-            put(kFirstAmount + i, text);
-        }
-        put(5, Latin1(stamp.note));
-        out += "</TH></TR></TABLE></BODY></HTML>";
+        used_ = static_cast<std::size_t>(end - buffer_.get());
+        if (used_ >= kBlockSize)
+            WriteBlocks();
+    }
+    void Append(std::string_view text) { Commit(Put(Reserve(text.size()), text)); }
+    void AppendEscaped(std::string_view text) { Commit(PutEscaped(Reserve(kMostPerEscape * text.size()), text)); }
+
+    // The first write that failed; later blocks are dropped.
+    [[nodiscard]] const std::error_code& error() const { return error_; }
+
+    // Writes what is left; the first failure, if any.
+    [[nodiscard]] std::error_code Finish()
+    {
+        if (!error_ && used_ > 0)
+            error_ = file_.Write(std::string_view(buffer_.get(), used_));
+        used_ = 0;
+        return error_;
     }
 
 private:
-    static void HeadRow(std::string& out, const ReportColumns::Words& words)
+    // Room past the block for the row that fills it; a row of a longer line
+    // makes the buffer grow.
+    static constexpr std::size_t kRoom = std::size_t{1} << 14;
+
+    void WriteBlocks()
     {
-        out += "<TR>";
-        for (const char* word : words) {
-            out += "<TH align=\"center\">";
-            out += word;
-            out += "</TH>";
-        }
-        out += "</TR>";
+        std::size_t done = 0;
+        for (; used_ - done >= kBlockSize; done += kBlockSize)
+            if (!error_)
+                error_ = file_.Write(std::string_view(buffer_.get() + done, kBlockSize));
+        used_ -= done;
+        std::memmove(buffer_.get(), buffer_.get() + done, used_);
     }
+    void Grow(std::size_t bytes)
+    {
+        capacity_ = used_ + bytes + kRoom;
+        std::unique_ptr<char[]> bigger = std::make_unique<char[]>(capacity_);
+        std::memcpy(bigger.get(), buffer_.get(), used_);
+        buffer_ = std::move(bigger);
+    }
+
+    BlockFile& file_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    std::error_code error_;
 };
 
-class CsvForm final : public Form {
+// One report in the making: the head, a row per archive line with the
+// running sums, the totals. Rows are put straight into the output buffer.
+class ReportWriter {
 public:
-    void Head(std::string& out, const ReportColumns& columns) const override
+    ReportWriter(BlockWriter& out, ReportKind kind, const ReportColumns& columns)
+        : out_(out), html_(kind == ReportKind::Html), columns_(columns)
     {
-        Words(out, columns.csvHeads);
     }
 
-    void Row(std::string& out, const Cells& cells) const override
+    void Head()
     {
-        for (std::string_view cell : cells) {
-            out += cell;
-            out += ';';
+        if (html_) {
+            // The page says its encoding: a browser left to guess it from a
+            // few accented letters may take another code page ("lunedì" as
+            // "lunedė").
+            out_.Append("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">"
+                        "<TITLE>Report</TITLE><style type=\"text/css\">.Font {font-family: "
+                        "Arial Narrow;font-size: 12px;}\r\n");
+            for (const char* line :
+                 {".ShdFotoMenu{", "font-family: Bernard MT Condensed,arial,verdana,Helvetica,sans-serif;",
+                  "font-size: 12px;", "font-color: #fff;", "width: 100%;", "border: 2px solid #222;",
+                  "background: #fed;", "vertical-align: middle;", "-moz-box-shadow: 5px 5px 10px 7px #555;",
+                  "-webkit-box-shadow: 5px 5px 10px 7px #555;", "box-shadow: 5px 5px 10px 7px #555;", "}",
+                  "</style>", "</HEAD>"}) {
+                out_.Append(line);
+                out_.Append("\r\n");
+            }
+            out_.Append("<BODY><TABLE class=\"ShdFotoMenu\" align=\"center\" valign=\"center\" border=\"1\">");
+            HeadRow(columns_.htmlHeads);
+        } else {
+            Words(columns_.csvHeads);
         }
-        out += kCrLf;
     }
 
-    void Tail(std::string& out, const ReportColumns& columns, const ReportStamp& stamp,
-              const Totals& totals) const override
+    void Line(const ArchiveLine& line)
     {
-        Words(out, columns.csvTotalHeads);
-        AppendLatin1(out, stamp.date);
-        out += ';';
-        AppendLatin1(out, stamp.time);
-        out += ';';
-        for (const std::string& total : totals) {
-            sheet::AppendFormattedAmount(out, total);
-            out += ';';
+        Cells cells;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            cells[i] = line.fields[columns_.field[i]];
+        // Amounts as AmountText wrote them are already in the display form
+        // and read straight as cents; any other text takes the general way.
+        std::size_t textBytes = line.text.size();
+        for (std::size_t k = 0; k < sums_.size(); ++k) {
+            std::string_view& cell = cells[kFirstAmount + k];
+            double value = 0;
+            if (!cell.empty() && !sheet::ParseCanonicalAmount(cell, value)) {
+                value = sheet::ParseAmount(cell);
+                regrouped_[k].clear();
+                sheet::AppendFormattedAmount(regrouped_[k], cell);
+                cell = regrouped_[k];
+                textBytes += cell.size();
+            }
+            sums_[k] += value;
         }
-        AppendLatin1(out, stamp.note);
-        out += ';';
-        out += kCrLf;
+        anyLine_ = true;
+        html_ ? HtmlRow(cells, textBytes, line.markup) : CsvRow(cells, textBytes);
+    }
+
+    void Tail(const ReportStamp& stamp)
+    {
+        // After the rows the sums are the totals: "%0.2f" with a comma for
+        // the decimal point, then regrouped; nothing without rows.
+        std::array<std::string, 3> totals;
+        for (std::size_t k = 0; anyLine_ && k < totals.size(); ++k) {
+            std::string fixed = sheet::FixedTwo(sums_[k]);
+            std::replace(fixed.begin(), fixed.end(), '.', ',');
+            sheet::AppendFormattedAmount(totals[k], fixed);
+        }
+        const std::string date = Latin1(stamp.date), time = Latin1(stamp.time), note = Latin1(stamp.note);
+        if (html_) {
+            HeadRow(columns_.htmlTotalHeads);
+            const std::string_view opens[] = {
+                "<TR><TH align=\"center\">",     "</TH><TH align = \"center\">", "</TH><TH align=\"center\">",
+                "</TH><TH align = \"center\">", "</TH><TH align = \"center\">", "</TH><TH align = \"left\">"};
+            const std::string_view texts[] = {date, time, totals[0], totals[1], totals[2], note};
+            for (std::size_t i = 0; i < std::size(opens); ++i) {
+                out_.Append(opens[i]);
+                out_.AppendEscaped(texts[i]);
+            }
+            out_.Append("</TH></TR></TABLE></BODY></HTML>");
+        } else {
+            Words(columns_.csvTotalHeads);
+            for (const std::string_view text : {std::string_view(date), std::string_view(time),
+                                                std::string_view(totals[0]), std::string_view(totals[1]),
+                                                std::string_view(totals[2]), std::string_view(note)}) {
+                out_.Append(text);
+                out_.Append(";");
+            }
+            out_.Append("\r\n");
+        }
     }
 
 private:
-    static void Words(std::string& out, const ReportColumns::Words& words)
+    // The longest a row's markup around its texts can be: "<TR>", six cells
+    // of at most "<TD align=\"center\">" and "</TD>", "</TR>".
+    static constexpr std::size_t kHtmlRowMarkup = 4 + 6 * (19 + 5) + 5;
+
+    void HtmlRow(const Cells& cells, std::size_t textBytes, bool markup)
+    {
+        char* to = out_.Reserve(kHtmlRowMarkup + (markup ? kMostPerEscape : 1) * textBytes);
+        to = Put(to, "<TR>");
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].empty()) {
+                to = Put(to, "<TD>&nbsp</TD>");
+                continue;
+            }
+            to = Put(to, i + 1 == cells.size() ? std::string_view("<TD align=\"left\">")
+                                               : std::string_view("<TD align=\"center\">"));
+            to = markup ? PutEscaped(to, cells[i]) : Put(to, cells[i]);
+            to = Put(to, "</TD>");
+        }
+        out_.Commit(Put(to, "</TR>"));
+    }
+
+    void CsvRow(const Cells& cells, std::size_t textBytes)
+    {
+        char* to = out_.Reserve(textBytes + cells.size() + 2);
+        for (const std::string_view cell : cells) {
+            to = Put(to, cell);
+            *to++ = ';';
+        }
+        out_.Commit(Put(to, "\r\n"));
+    }
+
+    void HeadRow(const ReportColumns::Words& words)
+    {
+        out_.Append("<TR>");
+        for (const char* word : words) {
+            out_.Append("<TH align=\"center\">");
+            out_.Append(word);
+            out_.Append("</TH>");
+        }
+        out_.Append("</TR>");
+    }
+
+    void Words(const ReportColumns::Words& words)
     {
         for (const char* word : words) {
-            out += word;
-            out += ';';
+            out_.Append(word);
+            out_.Append(";");
         }
-        out += kCrLf;
+        out_.Append("\r\n");
     }
+
+    BlockWriter& out_;
+    const bool html_;
+    const ReportColumns& columns_;
+    std::array<double, 3> sums_{};
+    bool anyLine_ = false;
+    std::array<std::string, 3> regrouped_;  // amounts not yet in the display form
 };
 
 // Where a name leads once every link on it is followed, also when the file
@@ -221,78 +308,40 @@ FileStatus WriteReport(const std::filesystem::path& archivePath,
                        const ReportColumns& columns, const ReportStamp& stamp)
 {
     using Failure = FileStatus::Failure;
-    const auto status = [&](Failure failure, int err) {
-        return FileStatus{failure, std::error_code(err, std::generic_category()), outPath};
+    const auto isArchive = [&] {
+        return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
     };
     if (SameFile(archivePath, outPath))
-        return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
+        return isArchive();
 
-    std::vector<char> buffer(1 << 16);  // outlives the stream that uses it
-    FilePtr out = OpenFile(outPath, "wb");
-    if (!out)
-        return status(Failure::Open, errno);
+    BlockFile file(outPath, BlockFile::Mode::Create);
+    if (!file.isOpen())
+        return FileStatus{Failure::Open, file.openError(), outPath};
     // A name no path comparison ties to an archive not created yet (its
     // folder seen under another mount) is found out once the output exists.
     if (std::error_code ec; std::filesystem::equivalent(archivePath, outPath, ec)) {
-        out.reset();
+        (void)file.Close();
         std::filesystem::remove(outPath, ec);
-        return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
+        return isArchive();
     }
-    std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
 
-    const HtmlForm html;
-    const CsvForm csv;
-    const Form& form = kind == ReportKind::Html ? static_cast<const Form&>(html) : csv;
-    std::string text;
-    bool writeFailed = false;
-    const auto flushText = [&] {
-        writeFailed |= std::fwrite(text.data(), 1, text.size(), out.get()) != text.size();
-        text.clear();
-    };
-
-    form.Head(text, columns);
-    flushText();
-
-    std::array<double, 3> sums{};
-    bool anyLine = false;
-    std::array<std::string, 3> amounts;
-    const FileStatus read = ReadArchive(archivePath, [&](const LineFields& fields) {
-        anyLine = true;
-        Cells cells;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            cells[i] = fields[columns.field[i]];
-        for (std::size_t i = 0; i < amounts.size(); ++i) {
-            const std::string_view raw = cells[kFirstAmount + i];
-            sums[i] += sheet::ParseAmount(raw);
-            amounts[i].clear();
-            sheet::AppendFormattedAmount(amounts[i], raw);
-            cells[kFirstAmount + i] = amounts[i];
-        }
-        form.Row(text, cells);
-        if (text.size() >= buffer.size())
-            flushText();
-    });
-
-    Totals totals;
-    if (anyLine) {
-        for (std::size_t i = 0; i < totals.size(); ++i) {
-            totals[i] = sheet::FixedTwo(sums[i]);
-            std::replace(totals[i].begin(), totals[i].end(), '.', ',');
-        }
-    }
-    form.Tail(text, columns, stamp, totals);
-    flushText();
-
-    errno = 0;
-    const bool flushed = std::fflush(out.get()) == 0 && !writeFailed && !std::ferror(out.get());
-    const int writeErr = errno ? errno : EIO;
-    const bool closed = std::fclose(out.release()) == 0;
-    if (!read.ok() || !flushed || !closed) {
+    BlockWriter out(file);
+    ReportWriter report(out, kind, columns);
+    report.Head();
+    ArchiveLines lines(archivePath);
+    // Once a write failed the report is lost; reading on would not save it.
+    for (ArchiveLine line; !out.error() && lines.Next(line);)
+        report.Line(line);
+    report.Tail(stamp);
+    const std::error_code written = out.Finish();
+    const std::error_code closed = file.Close();
+    const FileStatus read = lines.status();
+    if (!read.ok() || written || closed) {
         std::error_code ignored;
         std::filesystem::remove(outPath, ignored);  // a partial report would mislead
         if (!read.ok())
             return read;
-        return status(Failure::Write, flushed ? errno : writeErr);
+        return FileStatus{Failure::Write, written ? written : closed, outPath};
     }
     return FileStatus::Ok();
 }

@@ -10,6 +10,12 @@
 // belongs to that phase alone and the sizes can be compared across N. With a
 // folder the files are kept there (to compare reports byte for byte);
 // otherwise they go to a fresh temporary folder that is removed at the end.
+//
+// The yardstick is the cost of the bytes themselves: writing as many bytes as
+// the report holds into a new file in the same folder, with one write loop of
+// the buffer size the report writes with. At N each report and its yardstick
+// run a few times in turn, and the best time of each gives the ratio, so that
+// other work on the machine weighs on both alike.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,9 +28,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "archive/block_file.h"
 #include "archive/file_io.h"
 #include "archive/record.h"
 #include "archive/report.h"
@@ -161,7 +169,24 @@ bool MakeReport(const fs::path& archivePath, const fs::path& out, archive::Repor
     return archive::WriteReport(archivePath, out, kind, numora::kReport, stamp).ok();
 }
 
-enum class Phase { Nothing, Archive, Html, Csv };
+// The yardstick: `bytes` bytes of one block written with one write loop,
+// through the same calls and in the same block size as the report.
+bool PlainWrite(const fs::path& out, std::uintmax_t bytes)
+{
+    archive::BlockFile file(out, archive::BlockFile::Mode::Create);
+    if (!file.isOpen())
+        return false;
+    const std::string block(archive::kBlockSize, 'x');
+    bool ok = true;
+    while (ok && bytes > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, block.size()));
+        ok = !file.Write(std::string_view(block.data(), n));
+        bytes -= n;
+    }
+    return !file.Close() && ok;
+}
+
+enum class Phase { Nothing, Archive, Html, Csv, Plain };
 
 struct Outcome {
     bool ok = false;
@@ -178,7 +203,8 @@ double Seconds(const timeval& t)
 
 // Runs one phase in a fresh child and takes its time from inside the child
 // (the fork itself is not timed) and its peak memory from the kernel.
-Outcome RunInChild(Phase phase, const fs::path& archivePath, const fs::path& out, long records)
+Outcome RunInChild(Phase phase, const fs::path& archivePath, const fs::path& out, long records,
+                   std::uintmax_t plainBytes = 0)
 {
     int pipeFd[2];
     if (pipe(pipeFd) != 0)
@@ -196,6 +222,7 @@ Outcome RunInChild(Phase phase, const fs::path& archivePath, const fs::path& out
         case Phase::Archive: ok = MakeArchive(archivePath, records); break;
         case Phase::Html: ok = MakeReport(archivePath, out, archive::ReportKind::Html); break;
         case Phase::Csv: ok = MakeReport(archivePath, out, archive::ReportKind::Csv); break;
+        case Phase::Plain: ok = PlainWrite(out, plainBytes); break;
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -218,15 +245,59 @@ Outcome RunInChild(Phase phase, const fs::path& archivePath, const fs::path& out
     return outcome;
 }
 
-std::string Size(const fs::path& path)
+std::uintmax_t Bytes(const fs::path& path)
 {
     std::error_code ec;
     const auto bytes = fs::file_size(path, ec);
-    if (ec)
+    return ec ? 0 : bytes;
+}
+
+std::string Size(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec))
         return "-";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(Bytes(path)) / 1e6);
     return buf;
+}
+
+// A report against the plain write of its bytes: the best of `rounds` runs of
+// each, taken in turn. Each run writes a new file, as a report does.
+struct Race {
+    Outcome report, plain;
+    std::uintmax_t bytes = 0;
+};
+
+Race RaceReport(Phase phase, const fs::path& archivePath, const fs::path& out, long records, int rounds)
+{
+    Race race;
+    race.bytes = Bytes(out);
+    const fs::path plainPath = out.parent_path() / ("plain_" + out.filename().string());
+    std::error_code ec;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove(plainPath, ec);
+        const Outcome plain = RunInChild(Phase::Plain, {}, plainPath, 0, race.bytes);
+        fs::remove(out, ec);
+        const Outcome report = RunInChild(phase, archivePath, out, records);
+        if (round == 0 || plain.seconds < race.plain.seconds || !plain.ok)
+            race.plain = plain;
+        if (round == 0 || report.seconds < race.report.seconds || !report.ok)
+            race.report = report;
+        if (!plain.ok || !report.ok)
+            break;
+    }
+    fs::remove(plainPath, ec);
+    return race;
+}
+
+void PrintRace(const char* what, const Race& race)
+{
+    const auto cpu = [](const Outcome& o) { return o.userSeconds + o.systemSeconds; };
+    std::printf("%-5s %7.1f MB  report %.3f s  plain write %.3f s  ratio %.2f  (CPU %.3f s / %.3f s)%s\n",
+                what, static_cast<double>(race.bytes) / 1e6, race.report.seconds, race.plain.seconds,
+                race.plain.seconds > 0 ? race.report.seconds / race.plain.seconds : 0.0, cpu(race.report),
+                cpu(race.plain), race.report.ok && race.plain.ok ? "" : "  FAILED");
 }
 
 // Per-record figures are the phase's figures over the records. The user and
@@ -287,6 +358,7 @@ int main(int argc, char** argv)
                 "per record", "user", "system", "file", "peak RSS");
 
     bool allOk = true;
+    std::vector<std::pair<long, Outcome>> peaks;  // records, and the HTML and CSV peaks in turn
     for (long records : sizes) {
         const std::string tag = std::to_string(records);
         const fs::path archivePath = folder / ("Archivio_" + tag + ".csv");
@@ -301,6 +373,25 @@ int main(int argc, char** argv)
         Print("csv", records, csv, Size(csvPath));
         std::printf("\n");
         allOk &= made.ok && html.ok && csv.ok;
+        peaks.emplace_back(records, html);
+        peaks.emplace_back(records, csv);
+
+        if (records == n) {
+            constexpr int kRounds = 5;
+            std::printf("at %ld records, best of %d runs each, write buffer %zu KiB:\n", records, kRounds,
+                        archive::kBlockSize / 1024);
+            const Race htmlRace = RaceReport(Phase::Html, archivePath, htmlPath, records, kRounds);
+            PrintRace("html", htmlRace);
+            const Race csvRace = RaceReport(Phase::Csv, archivePath, csvPath, records, kRounds);
+            PrintRace("csv", csvRace);
+            allOk &= htmlRace.report.ok && htmlRace.plain.ok && csvRace.report.ok && csvRace.plain.ok;
+            std::printf("peak memory (html / csv):");
+            for (std::size_t i = 0; i + 1 < peaks.size(); i += 2)
+                std::printf("  %ld records %.1f / %.1f MB", peaks[i].first,
+                            static_cast<double>(peaks[i].second.peakKiB) / 1024.0,
+                            static_cast<double>(peaks[i + 1].second.peakKiB) / 1024.0);
+            std::printf("\n");
+        }
 
         if (!keep) {
             for (const fs::path& p : {archivePath, htmlPath, csvPath})

@@ -30,6 +30,14 @@ void AppendFormattedAmount(std::string& out, std::string_view text);
 // "inf", "1e400") reads as 0.
 [[nodiscard]] double ParseAmount(std::u16string_view text);
 [[nodiscard]] double ParseAmount(std::string_view text);
+// The fast reading of an amount already in the form AmountText makes: an
+// optional "-", one to three digits, groups of "." and three digits, ","
+// and two digits ("-1.234,50"), at most twelve integer digits. True for
+// exactly such texts, with `value` set to what ParseAmount gives (cents /
+// 100.0: both exact, one rounding, as the C conversion rounds); each such
+// text is also its own FormatAmount. False for any other text, `value`
+// untouched.
+[[nodiscard]] bool ParseCanonicalAmount(std::string_view text, double& value);
 // A parsed value as money: itself when finite, else 0.
 [[nodiscard]] double Money(double value);
 

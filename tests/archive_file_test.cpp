@@ -259,10 +259,13 @@ TEST(ReadArchiveTest, LongLinesAreReadWholeAndLoseNothingAfterThem)
         std::string longField(length, 'x');
         longField.front() = '<';
         longField.back() = '>';
-        WriteBytes(path, "first;\r\n" + longField + ";\r\nnext;caff\xE8;\r\nlast;\r\n");
+        // The third line's fields lie on both sides of where the second
+        // one made the block end or grow.
+        WriteBytes(path, "first;\r\n" + longField + ";\r\nnext;caff\xE8;\r\nlast;\r\n" + "a;" + longField +
+                             ";c;d;e;f;g;h;dropped;\r\n");
 
         const std::vector<Fields> lines = ReadAll(path);
-        ASSERT_EQ(lines.size(), 4u);
+        ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(lines[0][0], "first");
         EXPECT_EQ(lines[1][0].size(), length);
         EXPECT_EQ(lines[1][0], longField);
@@ -270,6 +273,7 @@ TEST(ReadArchiveTest, LongLinesAreReadWholeAndLoseNothingAfterThem)
         EXPECT_EQ(lines[2][0], "next");
         EXPECT_EQ(lines[2][1], "caff\xE8");
         EXPECT_EQ(lines[3][0], "last");
+        EXPECT_EQ(lines[4], (Fields{"a", longField, "c", "d", "e", "f", "g", "h"}));
     }
 }
 

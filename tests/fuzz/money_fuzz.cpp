@@ -110,11 +110,32 @@ void CheckText(std::u16string_view text, std::string_view input)
     Expect(n.text == sheet::AmountText(n.value), "NormalizeAmount's text is not its value's", input);
 }
 
+// The report's fast reading of amounts against the general routine: where it
+// takes a text, the text is already in the display form and the value is the
+// very double ParseAmount (and its definition) gives.
+void CheckCanonical(std::string_view bytes, std::string_view input)
+{
+    double fast = 0;
+    if (!sheet::ParseCanonicalAmount(bytes, fast))
+        return;
+    const std::u16string wide = FromLatin1(bytes);
+    Expect(Same(fast, sheet::ParseAmount(bytes)), "the fast amount differs from ParseAmount", input);
+    Expect(Same(fast, sheet::Money(sheet::CDouble(ParseCopy(wide)))), "the fast amount differs from strtod", input);
+    Expect(sheet::FormatAmount(wide) == wide, "the fast path takes a text FormatAmount changes", input);
+}
+
 // A value through its display text and back.
 void CheckValue(double value, std::string_view input)
 {
     const std::u16string text = sheet::AmountText(value);
     Expect(sheet::FormatAmount(text) == text, "FormatAmount changes an AmountText", input);
+    // Whatever the sheet records in a shop is read the fast way.
+    if (std::isfinite(value) && std::fabs(value) < 1e11) {
+        const std::string bytes(text.begin(), text.end());
+        double fast = 0;
+        Expect(sheet::ParseCanonicalAmount(bytes, fast), "the fast path refuses an AmountText", input);
+        CheckCanonical(bytes, input);
+    }
     Expect(Same(sheet::ParseAmount(text), sheet::Money(sheet::CDouble(sheet::FixedTwo(value)))),
            "an AmountText does not read back as its two-decimal value", input);
     if (!std::isfinite(value) || std::fabs(value) >= 1e15)
@@ -150,6 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(sheet::FormatAmount(wide) == FromLatin1(formatted), "FormatAmount differs on bytes and characters", bytes);
     Expect(Same(sheet::ParseAmount(bytes), sheet::ParseAmount(wide)), "ParseAmount differs on bytes and characters",
            bytes);
+
+    CheckCanonical(bytes, bytes);
 
     const double value = sheet::CDouble(bytes);
     Expect(Same(value, ClassicStrtod(bytes)), "CDouble differs from strtod", bytes);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "archive/archive_lines.h"
+#include "archive/line_bytes.h"
 #include "archive/report.h"
 #include "editions/numora/numora_rules.h"
 #include "editions/orvanta/orvanta_rules.h"
@@ -89,6 +92,98 @@ std::size_t Count(std::string_view text, char c)
 
 const archive::ReportStamp kStamp{u"21/03/2021", u"09:05", u"nota <&>"};
 
+bool IsMarkup(char c)
+{
+    return c == '&' || c == '<' || c == '>' || c == '"';
+}
+
+std::string Escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The report's cells of an archive line, worked out the plain way: the
+// line split by SplitLine, every amount through FormatAmount.
+std::array<std::string, 6> Cells(std::string_view line, const archive::ReportColumns& columns)
+{
+    const archive::LineFields fields = archive::SplitLine(line);
+    std::array<std::string, 6> cells;
+    for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+        const std::string_view field = fields[columns.field[cell]];
+        if (cell >= 2 && cell <= 4)
+            sheet::AppendFormattedAmount(cells[cell], field);
+        else
+            cells[cell] = field;
+    }
+    return cells;
+}
+
+// The three totals the plain way: every amount through ParseAmount, summed in
+// file order, "%0.2f" with a comma, regrouped; nothing without lines.
+std::array<std::string, 3> Totals(const std::vector<std::string_view>& lines, const archive::ReportColumns& columns)
+{
+    std::array<std::string, 3> totals;
+    if (lines.empty())
+        return totals;
+    std::array<double, 3> sums{};
+    for (const std::string_view line : lines) {
+        const archive::LineFields fields = archive::SplitLine(line);
+        for (std::size_t k = 0; k < sums.size(); ++k)
+            sums[k] += sheet::ParseAmount(fields[columns.field[2 + k]]);
+    }
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+        std::string fixed = sheet::FixedTwo(sums[k]);
+        std::replace(fixed.begin(), fixed.end(), '.', ',');
+        sheet::AppendFormattedAmount(totals[k], fixed);
+    }
+    return totals;
+}
+
+// The reader against the plain definition of a line: every complete line as
+// it stands, split as SplitLine splits it, its ";" counted, its markup seen.
+void CheckReader(const fs::path& archive, const std::vector<std::string_view>& lines)
+{
+    archive::ArchiveLines reader(archive);
+    archive::ArchiveLine got;
+    std::size_t i = 0;
+    for (; reader.Next(got); ++i) {
+        Expect(i < lines.size(), "the reader invented a line");
+        const std::string_view line = lines[i];
+        Expect(got.text == line, "a line is not read as it stands");
+        Expect(got.fields == archive::SplitLine(line), "a line is split otherwise than by SplitLine");
+        Expect(got.closed == std::min<std::size_t>(Count(line, ';'), 8), "a line's fields are miscounted");
+        Expect(got.markup == std::any_of(line.begin(), line.end(), IsMarkup), "a line's markup is missed");
+    }
+    Expect(reader.status().ok(), "the archive is unread");
+    Expect(i == lines.size(), "the reader lost a line");
+}
+
+// The searched form of every 64 bytes against their bytes one by one.
+void CheckStructureMasks(std::string_view bytes)
+{
+    std::string padded(bytes);
+    padded.append(64, '\0');
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char* const p = padded.data() + at;
+        std::uint64_t expected = 0;
+        for (int i = 0; i < 64; ++i)
+            if (p[i] == ';' || p[i] == '\n' || IsMarkup(p[i]))
+                expected |= std::uint64_t{1} << i;
+        Expect(archive::line_bytes::StructureMaskPortable(p) == expected, "the portable mask is wrong");
+        Expect(archive::line_bytes::StructureMask(p) == expected, "the mask is wrong");
+    }
+}
+
 // The export: a head line, one line per archive line whose cells are the
 // line's fields (amounts regrouped), the two totals lines.
 void CheckCsv(const std::vector<std::string_view>& lines, const archive::ReportColumns& columns,
@@ -100,25 +195,23 @@ void CheckCsv(const std::vector<std::string_view>& lines, const archive::ReportC
     for (std::size_t i = 0; i < rows.size(); ++i)
         Expect(Count(rows[i], ';') == 6, "an export row has not six cells");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const archive::LineFields fields = archive::SplitLine(lines[i]);
         std::string expected;
-        for (std::size_t cell = 0; cell < 6; ++cell) {
-            const std::string_view field = fields[columns.field[cell]];
-            if (cell >= 2 && cell <= 4)
-                sheet::AppendFormattedAmount(expected, field);
-            else
-                expected += field;
-            expected += ';';
-        }
+        for (const std::string& cell : Cells(lines[i], columns))
+            expected += cell + ';';
         Expect(rows[i + 1] == expected, "an export row is not its archive line");
     }
+    const std::array<std::string, 3> totals = Totals(lines, columns);
+    Expect(rows.back() == "21/03/2021;09:05;" + totals[0] + ';' + totals[1] + ';' + totals[2] + ";nota <&>;",
+           "the export's totals are not the sums of its rows");
 }
 
 // The HTML: every "<" and ">" is the report's own markup, whatever the
 // archive holds, so the page has as many as a page without rows plus those
 // of its rows.
-void CheckHtml(std::size_t lines, const archive::ReportColumns& columns, std::string_view html)
+void CheckHtml(const std::vector<std::string_view>& archiveLines, const archive::ReportColumns& columns,
+               std::string_view html)
 {
+    const std::size_t lines = archiveLines.size();
     static const auto markupOfNoRows = [](const archive::ReportColumns& c) {
         const fs::path empty = Scratch() / "empty.csv";
         const fs::path out = Scratch() / "empty.html";
@@ -134,6 +227,31 @@ void CheckHtml(std::size_t lines, const archive::ReportColumns& columns, std::st
     Expect(Count(html, '<') == open + kPerRow * lines, "a report cell holds markup");
     Expect(Count(html, '>') == close + kPerRow * lines, "a report cell holds markup");
     Expect(html.size() >= 22 && html.substr(html.size() - 22) == "</TABLE></BODY></HTML>", "the page is not closed");
+
+    // Between the header row and the totals header row: the rows, byte for
+    // byte as the plain way makes them.
+    std::string rows;
+    for (const std::string_view line : archiveLines) {
+        rows += "<TR>";
+        const std::array<std::string, 6> cells = Cells(line, columns);
+        for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+            if (cells[cell].empty())
+                rows += "<TD>&nbsp</TD>";
+            else
+                rows += (cell == 5 ? "<TD align=\"left\">" : "<TD align=\"center\">") + Escaped(cells[cell]) + "</TD>";
+        }
+        rows += "</TR>";
+    }
+    const std::size_t from = html.find("</TR>", html.find("<BODY>")) + 5;
+    const std::size_t to = html.find("<TR><TH", from);
+    Expect(to != std::string_view::npos && html.substr(from, to - from) == rows,
+           "the HTML rows are not the archive's lines");
+    const std::array<std::string, 3> totals = Totals(archiveLines, columns);
+    const std::string tail = "<TR><TH align=\"center\">21/03/2021</TH><TH align = \"center\">09:05</TH><TH align=\"center\">" +
+                             totals[0] + "</TH><TH align = \"center\">" + totals[1] + "</TH><TH align = \"center\">" +
+                             totals[2] + "</TH><TH align = \"left\">nota &lt;&amp;&gt;</TH></TR></TABLE></BODY></HTML>";
+    Expect(html.size() >= tail.size() && html.substr(html.size() - tail.size()) == tail,
+           "the HTML totals are not the sums of its rows");
 }
 
 }  // namespace
@@ -151,11 +269,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t read = 0;
     Expect(archive::ReadArchive(archive, [&](const archive::LineFields&) { ++read; }).ok(), "the archive is unread");
     Expect(read == lines.size(), "the reader lost or invented a line");
+    CheckReader(archive, lines);
+    CheckStructureMasks(bytes);
 
     Expect(archive::WriteReport(archive, csv, archive::ReportKind::Csv, columns, kStamp).ok(), "no export");
     CheckCsv(lines, columns, Read(csv));
     Expect(archive::WriteReport(archive, html, archive::ReportKind::Html, columns, kStamp).ok(), "no HTML report");
-    CheckHtml(lines.size(), columns, Read(html));
+    CheckHtml(lines, columns, Read(html));
     Expect(Read(archive) == bytes, "a report changed the archive");
 
     // The next record lands whole on a line of its own, after a torn line too.

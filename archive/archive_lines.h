@@ -1,0 +1,63 @@
+// The archive read back line by line through one large block, the way every
+// report reads it: lines of any length, their fields found in the same pass
+// that finds their ends, nothing copied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "archive/archive_file.h"
+#include "archive/block_file.h"
+
+namespace archive {
+
+// One complete line of the archive; views into the reader's block, valid
+// until the next line is read.
+struct ArchiveLine {
+    std::string_view text;  // without its line feed and a carriage return before it
+    LineFields fields;      // as SplitLine gives them
+    std::size_t closed = 0; // how many fields a ";" closed, at most eight
+    bool markup = false;    // the line holds "&", "<", ">" or a double quote
+};
+
+class ArchiveLines {
+public:
+    // Opens the archive; a missing one is created empty and has no lines.
+    explicit ArchiveLines(const std::filesystem::path& path);
+
+    // The next complete line. False at the end of the archive (a last line
+    // without its line end is not a line yet) or when reading failed.
+    [[nodiscard]] bool Next(ArchiveLine& line);
+
+    // Whether the archive was opened and read to its end without a fault.
+    [[nodiscard]] FileStatus status() const;
+
+private:
+    static constexpr std::size_t kFields = std::tuple_size_v<LineFields>;
+    static constexpr std::size_t kChunk = 64;  // bytes searched at once
+
+    void Hand(ArchiveLine& line, std::size_t feed);
+    [[nodiscard]] bool Refill();
+
+    std::filesystem::path path_;
+    BlockFile file_;
+    FileStatus::Failure failure_ = FileStatus::Failure::None;
+    std::error_code error_;
+    std::unique_ptr<char[]> block_;  // capacity_ bytes and one chunk more to search past the end
+    std::size_t capacity_ = 0;
+    std::size_t end_ = 0;    // end of the bytes read
+    std::size_t begin_ = 0;  // start of the line being read
+    std::size_t base_ = 0;   // where the chunk of `marks_` starts
+    std::size_t next_ = 0;   // where the next chunk starts
+    std::uint64_t marks_ = 0;  // bytes of the chunk not handled yet
+    std::size_t ends_[kFields + 1] = {};  // the ";" of each field; the last slot takes any after the eighth
+    std::size_t closed_ = 0;
+    bool markup_ = false;
+    bool atEnd_ = false;
+};
+
+}  // namespace archive
