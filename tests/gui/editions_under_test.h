@@ -46,35 +46,18 @@ inline const Edition kRaziz{"Raziz", "DirididuDuzer.csv", false, 3, "21/03/2021;
                             [](OutsideWorld& w) { return std::make_unique<BasicWindow>(raziz::kRules, w); }};
 
 // A test run once per edition, opening that edition's window as it needs.
-class EditionWindowTest : public testing::TestWithParam<Edition>, public SheetDriver {
+class EditionWindowTest : public testing::TestWithParam<Edition>, public WindowFixture<QtFrame> {
 public:
-    void TearDown() override
-    {
-        Close();
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
-    }
+    void TearDown() override { CloseAndCheckNoneLeaked(); }
 
     // The edition's window for a program file in `folder`, on a fresh world.
     void Open(const std::filesystem::path& folder)
     {
-        Close();
-        world = FakeWorld();
-        world.programPath = QString::fromStdString((folder / GetParam().program).string());
-        dialog = GetParam().make(world);
-        window = dialog.get();
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        OpenWindow(QString::fromStdString((folder / GetParam().program).string()), GetParam().make);
     }
-    void Close()
-    {
-        dialog.reset();
-        window = nullptr;
-    }
+    void Close() { CloseWindow(); }
 
     numora_test::TempDir dir;
-    FakeWorld world;
-    std::unique_ptr<QtFrame> dialog;
 };
 
 inline std::string EditionName(const testing::TestParamInfo<Edition>& info)
