@@ -10,7 +10,8 @@
 
 inline const QString kWarningCaption = QStringLiteral("ATTENZIONE!!");
 
-// The reason in a shopkeeper's words: "disco pieno", "accesso negato", ...
+// The reason in a shopkeeper's words, always Italian: "disco pieno",
+// "accesso negato", ... and for a rare cause "errore del sistema n. 71".
 [[nodiscard]] QString ReasonText(const std::error_code& error);
 [[nodiscard]] QString PathText(const std::filesystem::path& path);
 
@@ -18,5 +19,5 @@ inline const QString kWarningCaption = QStringLiteral("ATTENZIONE!!");
 [[nodiscard]] QString RecordFailedText(const archive::FileStatus& status);
 // The report was not written (or would have overwritten the archive).
 [[nodiscard]] QString ReportFailedText(const archive::FileStatus& status);
-// The archive could not be deleted.
-[[nodiscard]] QString DeleteFailedText(const std::filesystem::path& path, const std::error_code& error);
+// The archive could not be deleted, for `reason`.
+[[nodiscard]] QString DeleteFailedText(const std::filesystem::path& path, const QString& reason);

@@ -266,6 +266,13 @@ void SheetDialog::PlaceOnScreen(const layout::Geometry& geometry, const QFont& l
 
 QFont SheetDialog::ScreenFont(const QString& face, int pixels, bool bold)
 {
+    // Where a face is missing, the font mapper takes one of about its width,
+    // not the desktop's wide sans that the boxes were not made for: Arial
+    // Narrow's metric twin, and for Bernard MT Condensed a condensed face.
+    // An installed face always comes first.
+    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow")});
+    QFont::insertSubstitutions(QStringLiteral("Bernard MT Condensed"),
+                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow")});
     QFont font(face);
     font.setPixelSize(std::max(1, pixels));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);

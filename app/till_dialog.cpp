@@ -1,6 +1,7 @@
 #include "app/till_dialog.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,10 +239,28 @@ void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
     if (answer != QMessageBox::Yes)
         return;  // No, or the box closed: the archive stays
     std::error_code error;
-    if (std::filesystem::exists(archive, error))
-        std::filesystem::remove(archive, error);
-    if (error)
-        Tell(DeleteFailedText(archive, error));
+    const std::filesystem::file_status status = std::filesystem::status(archive, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return;  // no archive, nothing to delete
+    if (error) {
+        Tell(DeleteFailedText(archive, ReasonText(error)));
+        return;
+    }
+    // Only an archive file is deleted, never a folder or a device in its place.
+    if (status.type() == std::filesystem::file_type::directory) {
+        Tell(DeleteFailedText(archive, ReasonText(std::make_error_code(std::errc::is_a_directory))));
+        return;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        Tell(DeleteFailedText(archive, QStringLiteral("al suo posto c'è qualcosa che non è un file")));
+        return;
+    }
+    // Into the desktop's trash, so a year of counts deleted by mistake can be
+    // taken back; where there is no trash, deleted.
+    if (QFile::moveToTrash(PathText(archive)))
+        return;
+    if (!std::filesystem::remove(archive, error) && error)
+        Tell(DeleteFailedText(archive, ReasonText(error)));
 }
 
 void CDeravDlg::Tell(const QString& text)

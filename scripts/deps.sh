@@ -1,6 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages the build needs,
 # only those that are missing, so a ready machine pays nothing.
-numora_packages="cmake make g++ qt6-base-dev qt6-translations-l10n libgtest-dev fonts-dejavu-core locales desktop-file-utils xvfb xauth xdotool clang libclang-rt-dev"
+numora_packages="cmake make g++ qt6-base-dev qt6-translations-l10n libgtest-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation locales desktop-file-utils xvfb xauth xdotool clang libclang-rt-dev"
 
 numora_install_missing() {
   local missing=""
@@ -15,9 +15,14 @@ numora_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
-# Configures (once) and builds the tree in build/ with all cores.
-numora_build() {
+# Configures a build tree once.
+numora_configure() {
   local dir="$1"; shift
   [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" "$@"
-  cmake --build "$dir" -j "$(nproc)"
+}
+
+# Configures (once) and builds the whole tree with all cores.
+numora_build() {
+  numora_configure "$@"
+  cmake --build "$1" -j "$(nproc)"
 }

@@ -11,5 +11,7 @@ case "$edition" in
 esac
 . scripts/deps.sh
 numora_install_missing
-numora_build build
+# Only the program and what it links: the tests and benchmarks can wait.
+numora_configure build
+cmake --build build -j "$(nproc)" --target "$program"
 exec "build/editions/$program"

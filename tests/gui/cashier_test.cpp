@@ -5,7 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -13,15 +20,25 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <system_error>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <vector>
 
+#include "app/messages.h"
 #include "editions_under_test.h"
+#include "tests/test_files.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class CashierTest : public EditionWindowTest {
 public:
@@ -189,6 +206,35 @@ TEST_P(CashierTest, LabelsStandAtTheTopOfTheirPlace)
     EXPECT_GE(looked, 7) << "the note labels at least";
 }
 
+// ---------------------------------------------------------------------------
+// The sheet's faces where they are installed; where not, faces of about
+// their width, never the desktop's wide sans. Renders <program>_<W>x<H>.png
+// in the working folder for a person to look at.
+
+TEST_P(CashierTest, DrawsInItsFaceOrANarrowSubstitute)
+{
+    Type("count500", QStringLiteral("3"));
+    Type("count050", QStringLiteral("3"));
+    if (GetParam().till) {
+        Type("note", QStringLiteral("chiusura di lunedì"));
+        Type("amount", QStringLiteral("1.234,50"));
+    }
+    const QImage shot = dialog->grab().toImage();
+    shot.save(QStringLiteral("%1_%2x%3.png").arg(QLatin1String(GetParam().program)).arg(shot.width()).arg(shot.height()));
+
+    const QString face = GetParam().till ? QStringLiteral("Bernard MT Condensed") : QStringLiteral("Arial Narrow");
+    const QString substitute =
+        GetParam().till ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("Liberation Sans Narrow");
+    const QString expected = QFontDatabase::hasFamily(face) ? face : substitute;
+    QList<QWidget*> drawn;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) || (GetParam().till && qobject_cast<QPushButton*>(w)))
+            drawn << w;
+    ASSERT_GE(drawn.size(), 46);
+    for (const QWidget* w : drawn)
+        EXPECT_EQ(QFontInfo(w->font()).family(), expected) << w->objectName().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, CashierTest, testing::Values(kNumora, kOrvanta, kRaziz), EditionName);
 
 // ---------------------------------------------------------------------------
@@ -347,6 +393,182 @@ TEST_P(TillCashierTest, TheContextMenuDoesNotNormalize)
     EXPECT_EQ(Text("amount"), QStringLiteral("3,50"));
 }
 
+// ---------------------------------------------------------------------------
+// The save dialog itself: a name without an extension gets the one of the
+// type chosen when the dialog is confirmed.
+
+struct SaveCase {
+    const char* what;
+    QString typed;            // empty: the proposed name as it stands
+    std::vector<int> downs;   // +1: Down in the type list, -1: Up, in turn
+    const char* saved;        // %1: the program's name
+    bool html;
+};
+
+TEST_P(TillCashierTest, TheSaveDialogAddsTheExtensionOfTheChosenType)
+{
+    const SaveCase cases[] = {
+        {"proposed name, Html file", {}, {}, "%1_2021_03_21.html", true},
+        {"proposed name, Csv file", {}, {+1}, "%1_2021_03_21.csv", false},
+        {"proposed name, All Files", {}, {+1, +1}, "%1_2021_03_21", false},
+        {"Csv file, then back to Html file", {}, {+1, -1}, "%1_2021_03_21.html", true},
+        {"a typed name", QStringLiteral("conto"), {}, "conto.html", true},
+        {"a typed name, then Csv file", QStringLiteral("conto"), {+1}, "conto.csv", false},
+        {"a typed name with its own extension", QStringLiteral("conto.txt"), {}, "conto.txt", false},
+        {"a typed name with a dot in it", QStringLiteral("conto.2021"), {}, "conto.2021", false},
+        // Choosing a type after typing an extension puts the type's in its place.
+        {"a typed extension, then Csv file", QStringLiteral("conto.html"), {+1}, "conto.csv", false},
+    };
+    world.realSaveDialog = true;
+    const QString folder = QString::fromStdString(dir.path().string());
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString expected = QDir(folder).filePath(QString::fromLatin1(c.saved).arg(QLatin1String(GetParam().program)));
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(save, nullptr) << "no save dialog";
+            save->setDirectory(folder);  // the user picks the folder first
+            auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* types = save->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->currentText(), QStringLiteral("Html file (*.html)"));
+            if (!c.typed.isEmpty()) {
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, c.typed);
+            }
+            for (int step : c.downs) {
+                types->setFocus();
+                QTest::keyClick(types, step > 0 ? Qt::Key_Down : Qt::Key_Up);
+            }
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_Return);
+            driven = true;
+        });
+        Type("count5", QStringLiteral("1"));
+        Click("registra");
+        ASSERT_TRUE(driven);
+        ASSERT_EQ(world.opened.size(), 1);
+        EXPECT_EQ(world.opened[0], expected);
+        ASSERT_TRUE(QFileInfo::exists(expected));
+        const std::string report = numora_test::ReadBytes(expected.toStdString());
+        EXPECT_EQ(report.find("<TABLE") != std::string::npos, c.html) << report.substr(0, 60);
+        world.opened.clear();
+        QFile::remove(expected);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shift+REGISTRA, Yes: the archive file goes to the desktop's trash, or is
+// deleted where there is none; nothing but a file is ever taken away.
+
+// An environment variable set for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+struct Deletion {
+    const char* what;
+    std::function<void(const fs::path& archive)> make;  // what stands at the archive's path
+    bool trash;            // the desktop has a trash
+    bool gone;             // nothing left at the archive's path
+    bool trashed;          // the archive's bytes are in the trash
+    const char* told;      // the reason shown, or nothing
+};
+
+TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
+{
+    const std::string older = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
+    const auto file = [&](const fs::path& a) { numora_test::WriteBytes(a, older); };
+    const Deletion cases[] = {
+        {"an archive, a trash", file, true, true, true, nullptr},
+        {"an archive, no trash", file, false, true, false, nullptr},
+        {"no archive", [](const fs::path&) {}, true, true, false, nullptr},
+        {"an empty folder", [](const fs::path& a) { fs::create_directory(a); }, true, false, false, "cartella"},
+        {"a folder with files",
+         [&](const fs::path& a) {
+             fs::create_directory(a);
+             numora_test::WriteBytes(a / "dentro", older);
+         },
+         true, false, false, "cartella"},
+        {"a pipe", [](const fs::path& a) { ASSERT_EQ(::mkfifo(a.c_str(), 0600), 0); }, true, false, false,
+         "non è un file"},
+    };
+    const fs::path till = dir / "till";
+    for (const Deletion& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = dir / "home";
+        fs::remove_all(home);
+        fs::remove_all(till);
+        fs::create_directories(home);
+        fs::create_directories(till);
+        fs::create_directories(home / "data");
+        numora_test::WriteBytes(home / "no-trash", "");
+        // The home beside the till, so the trash is on the archive's disk;
+        // a data folder under a file leaves no place for a trash.
+        const ScopedEnv homeEnv("HOME", QByteArray::fromStdString(home.string()));
+        const ScopedEnv dataEnv("XDG_DATA_HOME",
+                                QByteArray::fromStdString((home / (c.trash ? "data" : "no-trash/data")).string()));
+        const fs::path archive = till / GetParam().archive;
+        c.make(archive);
+        Open(till);
+        Type("count5", QStringLiteral("1"));  // a count the deletion must not touch
+        world.modifiers = Qt::ShiftModifier;
+        world.answer = QMessageBox::Yes;
+        Click("registra");
+
+        ASSERT_GE(world.texts.size(), 1);
+        EXPECT_EQ(world.texts[0], QStringLiteral("Cancellare il File Archivio Numora? ") +
+                                      QString::fromStdString(archive.string()));
+        if (c.told) {
+            ASSERT_EQ(world.texts.size(), 2);
+            EXPECT_TRUE(world.texts[1].contains(QString::fromUtf8(c.told))) << world.texts[1].toStdString();
+        } else {
+            EXPECT_EQ(world.texts.size(), 1) << world.texts.join(QStringLiteral(" | ")).toStdString();
+        }
+        EXPECT_EQ(!fs::exists(fs::symlink_status(archive)), c.gone);
+        const fs::path trashed = home / "data/Trash/files" / GetParam().archive;
+        EXPECT_EQ(fs::exists(trashed), c.trashed);
+        if (c.trashed && fs::exists(trashed)) {
+            EXPECT_EQ(numora_test::ReadBytes(trashed), older);
+        }
+        EXPECT_EQ(Text("count5"), QStringLiteral("1"));
+        Close();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, TillCashierTest, testing::Values(kNumora, kOrvanta), EditionName);
+
+// Whatever the system says, the shopkeeper reads it in Italian.
+TEST(ReasonTextTest, EveryCauseIsToldInItalian)
+{
+    for (int code = 1; code < 134; ++code) {
+        const std::error_code error(code, std::generic_category());
+        const QString reason = ReasonText(error);
+        EXPECT_FALSE(reason.isEmpty()) << code;
+        EXPECT_NE(reason, QString::fromLocal8Bit(error.message())) << code << " is told in English";
+    }
+    EXPECT_EQ(ReasonText(std::make_error_code(std::errc::device_or_resource_busy)), QStringLiteral("il file è in uso"));
+    EXPECT_EQ(ReasonText(std::error_code(EPROTO, std::generic_category())),
+              QStringLiteral("errore del sistema n. %1").arg(EPROTO));
+}
 
 }  // namespace

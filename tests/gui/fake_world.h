@@ -22,6 +22,7 @@ public:
     archive::Moment now{2021, 3, 21, 9, 5};
     Qt::KeyboardModifiers modifiers;
     std::optional<QString> savePath;  // nothing: the save dialog is cancelled
+    bool realSaveDialog = false;      // the desktop's own save dialog instead
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
     QStringList proposedNames;  // what each save dialog proposed
@@ -33,11 +34,13 @@ public:
     QString ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
     Qt::KeyboardModifiers Modifiers() override { return modifiers; }
-    std::optional<QString> AskSavePath(QWidget*, const QString& initialName,
+    std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName,
                                        const QStringList& filters) override
     {
         proposedNames << initialName;
         saveFilters = filters;
+        if (realSaveDialog)
+            return DesktopWorld().AskSavePath(owner, initialName, filters);
         return savePath;
     }
     QMessageBox::StandardButton Ask(QWidget*, const QString& caption, const QString& text,

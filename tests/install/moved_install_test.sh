@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The installed folder, moved elsewhere, still runs and records beside
-# itself, and its menu entries validate. The programs run on a virtual X
+# itself, its menu entries validate and can be taken away again. The programs run on a virtual X
 # server and are typed into like a shopkeeper would.
 #
 #   moved_install_test.sh <build dir>
@@ -29,6 +29,19 @@ for id in numora orvanta raziz; do
   grep -qF "Exec=\"$shop/" "$entry" || { echo "FAIL: $entry does not start the moved program"; exit 1; }
   [ -f "$work/xdg/icons/hicolor/256x256/apps/$id.png" ] || { echo "FAIL: no 256 icon for $id"; exit 1; }
 done
+
+# Taken out of the menu again: entries and icons go, other entries and the
+# programs stay; a second run finds nothing to do and still succeeds.
+mkdir -p "$work/xdg/applications"
+printf '[Desktop Entry]\nType=Application\nName=Altro\nExec=true\n' > "$work/xdg/applications/altro.desktop"
+XDG_DATA_HOME="$work/xdg" "$shop/rimuovi-menu.sh" >/dev/null
+XDG_DATA_HOME="$work/xdg" "$shop/rimuovi-menu.sh" >/dev/null
+for id in numora orvanta raziz; do
+  [ ! -e "$work/xdg/applications/$id.desktop" ] || { echo "FAIL: $id is still in the menu"; exit 1; }
+  ! ls "$work"/xdg/icons/hicolor/*/apps/"$id.png" >/dev/null 2>&1 || { echo "FAIL: an icon of $id stayed"; exit 1; }
+done
+[ -f "$work/xdg/applications/altro.desktop" ] || { echo "FAIL: another program's entry went too"; exit 1; }
+[ -x "$shop/Numora" ] || { echo "FAIL: the programs went with the menu"; exit 1; }
 
 # Types into a program's window, then waits for the program to end.
 drive() {
