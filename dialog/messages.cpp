@@ -46,6 +46,7 @@ std::u16string ReasonText(const std::error_code& error)
         case ENOENT:
         case ENOTDIR: return u"la cartella non esiste";
         case EIO: return u"errore di lettura o scrittura";
+        case EBUSY: return u"il file \u00e8 aperto in un altro programma";
         default: break;
         }
     }

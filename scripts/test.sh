@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test (GUI tests run offscreen); then
 # builds and tests everything that needs no toolkit as if Qt were not there;
+# cross-compiles the Windows programs and runs their tests under Wine;
 # runs each fuzz target briefly, and the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails
 # the run.
@@ -15,6 +16,9 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # a front end on another toolkit builds on exactly these.
 numora_build build-nogui -DNUMORA_WITH_GUI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DNUMORA_WITH_BENCH=OFF
 ctest --test-dir build-nogui --output-on-failure -j "$(nproc)"
+
+# The same sources as Windows programs, tested under Wine.
+./scripts/windows.sh
 
 ./scripts/fuzz.sh "${NUMORA_FUZZ_SECONDS:-20}"
 

@@ -52,7 +52,25 @@ bool IsCSpace(char32_t c)
 
 double StrtodClassic(const std::string& text)
 {
-#ifdef _WIN32
+#if defined(__MINGW32__)
+    // msvcrt's strtod predates C99 and reads no hexadecimal: that form is
+    // read by from_chars, which knows no locale either.
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(static_cast<unsigned char>(text[i])))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+        double value = 0;
+        const char* digits = text.data() + i + 2;
+        const auto res = std::from_chars(digits, text.data() + text.size(), value, std::chars_format::hex);
+        if (res.ec == std::errc::result_out_of_range)
+            return __mingw_strtod(text.c_str(), nullptr);  // infinite or 0, as C99 says
+        if (res.ec != std::errc())
+            value = 0;  // "0x" alone reads as its 0
+        return negative ? -value : value;
+    }
     static const _locale_t classic = _create_locale(LC_NUMERIC, "C");
     return _strtod_l(text.c_str(), nullptr, classic);
 #else
