@@ -1,17 +1,15 @@
 #include "archive/archive_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
 #ifdef _WIN32
-#include <io.h>
-#include <share.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -28,57 +26,152 @@ constexpr char16_t kSeparator = u'/';
 bool IsSeparator(char16_t c) { return c == u'/'; }
 #endif
 
+// The archive opened for one append: the end found, the last byte read, the
+// line written, synced, or cut back. Every call returns what failed, taken
+// on the failing line.
 #ifdef _WIN32
-using Offset = __int64;
-int OpenForAppend(const std::filesystem::path& path)
-{
-    int fd = -1;
-    _wsopen_s(&fd, path.c_str(), _O_RDWR | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
-              _S_IREAD | _S_IWRITE);
-    return fd;
-}
-Offset SeekEnd(int fd) { return _lseeki64(fd, 0, SEEK_END); }
-Offset SeekTo(int fd, Offset at) { return _lseeki64(fd, at, SEEK_SET); }
-int ReadSome(int fd, char* to, unsigned n) { return _read(fd, to, n); }
-long long WriteSome(int fd, const char* from, std::size_t n)
-{
-    return _write(fd, from, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
-}
-int CutTo(int fd, Offset size) { return _chsize_s(fd, size) == 0 ? 0 : -1; }
-int SyncToDisk(int fd) { return _commit(fd); }
-int CloseFile(int fd) { return _close(fd); }
-#else
-using Offset = off_t;
-int OpenForAppend(const std::filesystem::path& path)
-{
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-}
-Offset SeekEnd(int fd) { return ::lseek(fd, 0, SEEK_END); }
-Offset SeekTo(int fd, Offset at) { return ::lseek(fd, at, SEEK_SET); }
-ssize_t ReadSome(int fd, char* to, std::size_t n) { return ::read(fd, to, n); }
-ssize_t WriteSome(int fd, const char* from, std::size_t n) { return ::write(fd, from, n); }
-int CutTo(int fd, Offset size) { return ::ftruncate(fd, size); }
-int SyncToDisk(int fd) { return ::fsync(fd); }
-int CloseFile(int fd) { return ::close(fd); }
-#endif
+using Offset = LONGLONG;
 
-// A file descriptor closed by its owner.
-class Descriptor {
+class AppendFile {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
+    explicit AppendFile(const std::filesystem::path& path)
+        // Read, to find a torn last line; write, to cut back a failed record.
+        // Others may read meanwhile but not write: the end found below stays
+        // the end until the record is on disk.
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)),
+          openError_(handle_ == INVALID_HANDLE_VALUE ? OpenError(path) : std::error_code())
     {
-        if (fd_ >= 0)
-            (void)CloseFile(fd_);
     }
-    explicit operator bool() const { return fd_ >= 0; }
-    [[nodiscard]] int get() const { return fd_; }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    ~AppendFile()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+
+    [[nodiscard]] std::error_code openError() const { return openError_; }
+    [[nodiscard]] std::error_code Size(Offset& size) const
+    {
+        LARGE_INTEGER s{};
+        if (!GetFileSizeEx(handle_, &s))
+            return LastError();
+        size = s.QuadPart;
+        return {};
+    }
+    [[nodiscard]] std::error_code ReadByteAt(Offset at, char& byte) const
+    {
+        DWORD got = 0;
+        if (!Seek(at) || !ReadFile(handle_, &byte, 1, &got, nullptr))
+            return LastError();
+        return got == 1 ? std::error_code() : std::make_error_code(std::errc::io_error);
+    }
+    [[nodiscard]] std::error_code WriteAtEnd(std::string_view bytes) const
+    {
+        LARGE_INTEGER zero{};
+        if (!SetFilePointerEx(handle_, zero, nullptr, FILE_END))
+            return LastError();
+        while (!bytes.empty()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+            DWORD wrote = 0;
+            if (!WriteFile(handle_, bytes.data(), chunk, &wrote, nullptr))
+                return LastError();
+            if (wrote == 0)
+                return std::make_error_code(std::errc::no_space_on_device);
+            bytes.remove_prefix(wrote);
+        }
+        return {};
+    }
+    [[nodiscard]] std::error_code Sync() const
+    {
+        return FlushFileBuffers(handle_) ? std::error_code() : LastError();
+    }
+    void CutTo(Offset size) const
+    {
+        if (Seek(size))
+            SetEndOfFile(handle_);
+    }
 
 private:
-    int fd_;
+    // Windows refuses a folder in the archive's place as access denied;
+    // say what stands there, as on any other system.
+    static std::error_code OpenError(const std::filesystem::path& path)
+    {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return std::make_error_code(std::errc::is_a_directory);
+        return Win32Error(error);
+    }
+
+    bool Seek(Offset at) const
+    {
+        LARGE_INTEGER to{};
+        to.QuadPart = at;
+        return SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) != 0;
+    }
+
+    HANDLE handle_;
+    std::error_code openError_;
 };
+#else
+using Offset = off_t;
+
+class AppendFile {
+public:
+    explicit AppendFile(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666)),
+          openError_(fd_ < 0 ? Errno() : std::error_code())
+    {
+    }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    ~AppendFile()
+    {
+        if (fd_ >= 0)
+            (void)::close(fd_);
+    }
+
+    [[nodiscard]] std::error_code openError() const { return openError_; }
+    [[nodiscard]] std::error_code Size(Offset& size) const
+    {
+        size = ::lseek(fd_, 0, SEEK_END);
+        return size < 0 ? Errno() : std::error_code();
+    }
+    [[nodiscard]] std::error_code ReadByteAt(Offset at, char& byte) const
+    {
+        errno = 0;
+        if (::lseek(fd_, at, SEEK_SET) < 0 || ::read(fd_, &byte, 1) != 1)
+            return errno ? Errno() : std::make_error_code(std::errc::io_error);
+        return {};
+    }
+    // O_APPEND puts every write at the end, wherever the offset was left.
+    [[nodiscard]] std::error_code WriteAtEnd(std::string_view bytes) const
+    {
+        while (!bytes.empty()) {
+            const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote < 0)
+                return Errno();
+            if (wrote == 0)
+                return std::make_error_code(std::errc::no_space_on_device);
+            bytes.remove_prefix(static_cast<std::size_t>(wrote));
+        }
+        return {};
+    }
+    [[nodiscard]] std::error_code Sync() const { return ::fsync(fd_) == 0 ? std::error_code() : Errno(); }
+    void CutTo(Offset size) const { (void)::ftruncate(fd_, size); }
+
+private:
+    static std::error_code Errno() { return {errno, std::generic_category()}; }
+
+    int fd_;
+    std::error_code openError_;
+};
+#endif
 
 }  // namespace
 
@@ -111,24 +204,24 @@ std::filesystem::path ArchivePath(const ProgramPlace& place)
 
 FileStatus AppendLine(const std::filesystem::path& path, std::string_view line)
 {
-    const auto fail = [&](FileStatus::Failure failure, int err) {
-        return FileStatus{failure, std::error_code(err, std::generic_category()), path};
+    const auto fail = [&](FileStatus::Failure failure, std::error_code error) {
+        return FileStatus{failure, error, path};
     };
-    // Plain descriptors, not stdio: a stream that failed would try its
-    // buffered bytes again when closed, after the rollback below.
-    Descriptor file(OpenForAppend(path));
-    if (!file)
-        return fail(FileStatus::Failure::Open, errno);
-    const int fd = file.get();
+    // Plain descriptors and handles, not stdio: a stream that failed would
+    // try its buffered bytes again when closed, after the rollback below.
+    const AppendFile file(path);
+    if (const std::error_code error = file.openError())
+        return fail(FileStatus::Failure::Open, error);
 
     // A record glued to a torn line would be lost in it: end that line first.
-    const Offset before = SeekEnd(fd);
-    if (before < 0)
-        return fail(FileStatus::Failure::Read, errno);
+    Offset before = 0;
+    if (const std::error_code error = file.Size(before))
+        return fail(FileStatus::Failure::Read, error);
     char last = '\n';
-    errno = 0;
-    if (before > 0 && (SeekTo(fd, before - 1) < 0 || ReadSome(fd, &last, 1) != 1))
-        return fail(FileStatus::Failure::Read, errno ? errno : EIO);
+    if (before > 0) {
+        if (const std::error_code error = file.ReadByteAt(before - 1, last))
+            return fail(FileStatus::Failure::Read, error);
+    }
     std::string bytes;
     bytes.reserve(line.size() + 2);
     if (last != '\n')
@@ -138,20 +231,14 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line)
     // A record is on disk whole or not at all: whatever part of it went in
     // before a failure is cut off again, so a later try cannot leave a
     // fragment, or the same record twice, in the archive.
-    const auto rollBack = [&](FileStatus::Failure failure, int err) {
-        (void)CutTo(fd, before);
-        return fail(failure, err);
+    const auto rollBack = [&](FileStatus::Failure failure, std::error_code error) {
+        file.CutTo(before);
+        return fail(failure, error);
     };
-    for (std::size_t done = 0; done < bytes.size();) {
-        const auto wrote = WriteSome(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return rollBack(FileStatus::Failure::Write, wrote < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(wrote);
-    }
-    if (SyncToDisk(fd) != 0)
-        return rollBack(FileStatus::Failure::Sync, errno);
+    if (const std::error_code error = file.WriteAtEnd(bytes))
+        return rollBack(FileStatus::Failure::Write, error);
+    if (const std::error_code error = file.Sync())
+        return rollBack(FileStatus::Failure::Sync, error);
     // Once synced the record is kept; closing can add nothing to that.
     return FileStatus::Ok();
 }

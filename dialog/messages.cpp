@@ -4,6 +4,7 @@
 #include <string>
 
 namespace dialog {
+
 std::u16string ReasonText(const std::error_code& error)
 {
     struct Reason {
@@ -22,7 +23,7 @@ std::u16string ReasonText(const std::error_code& error)
         {std::errc::no_such_file_or_directory, u"la cartella non esiste"},
         {std::errc::not_a_directory, u"la cartella non esiste"},
         {std::errc::io_error, u"errore di lettura o scrittura"},
-        {std::errc::device_or_resource_busy, u"il file \u00e8 in uso"},
+        {std::errc::device_or_resource_busy, u"il file \u00e8 aperto in un altro programma"},
         {std::errc::text_file_busy, u"il file \u00e8 in uso"},
         {std::errc::resource_unavailable_try_again, u"il file \u00e8 bloccato, riprovare"},
         {std::errc::interrupted, u"operazione interrotta, riprovare"},

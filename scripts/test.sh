@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test (GUI tests run offscreen); then
 # builds and tests everything that needs no toolkit as if Qt were not there;
+# cross-compiles the Windows programs and runs their tests under Wine;
 # runs each fuzz target briefly, and the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails
 # the run.
@@ -20,6 +21,9 @@ numora_preset default build
 # The money texts, archive, dialogs and editions' rules stand without Qt:
 # a front end on another toolkit builds on exactly these.
 numora_preset nogui build-nogui
+
+# The same sources as Windows programs, tested under Wine.
+./scripts/windows.sh
 
 ./scripts/fuzz.sh "${NUMORA_FUZZ_SECONDS:-20}"
 

@@ -52,7 +52,25 @@ bool IsCSpace(char32_t c)
 
 double StrtodClassic(const std::string& text)
 {
-#ifdef _WIN32
+#if defined(__MINGW32__)
+    // msvcrt's strtod predates C99 and reads no hexadecimal: that form is
+    // read by from_chars, which knows no locale either.
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(static_cast<unsigned char>(text[i])))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+        double value = 0;
+        const char* digits = text.data() + i + 2;
+        const auto res = std::from_chars(digits, text.data() + text.size(), value, std::chars_format::hex);
+        if (res.ec == std::errc::result_out_of_range)
+            return __mingw_strtod(text.c_str(), nullptr);  // infinite or 0, as C99 says
+        if (res.ec != std::errc())
+            value = 0;  // "0x" alone reads as its 0
+        return negative ? -value : value;
+    }
     static const _locale_t classic = _create_locale(LC_NUMERIC, "C");
     return _strtod_l(text.c_str(), nullptr, classic);
 #else
@@ -186,35 +204,6 @@ double CDouble(std::string_view text)
     if (res.ec != std::errc())
         return 0;
     return negative ? -value : value;
-}
-
-bool ParseCanonicalAmount(std::string_view text, double& value)
-{
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
-    const bool negative = p != end && *p == '-';
-    if (negative)
-        ++p;
-    std::int64_t cents = 0;
-    const char* const lead = p;
-    while (p != end && p - lead < 3 && digit(*p))
-        cents = cents * 10 + (*p++ - '0');
-    if (p == lead)
-        return false;
-    // Twelve integer digits and two decimals stay far below 2^53, so the
-    // cents are exact in a double.
-    for (int groups = 0; p != end && *p == '.'; ++groups, p += 4) {
-        if (groups == 3 || end - p < 4 || !digit(p[1]) || !digit(p[2]) || !digit(p[3]))
-            return false;
-        cents = cents * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
-    }
-    if (end - p != 3 || p[0] != ',' || !digit(p[1]) || !digit(p[2]))
-        return false;
-    cents = cents * 100 + (p[1] - '0') * 10 + (p[2] - '0');
-    const double magnitude = static_cast<double>(cents) / 100.0;
-    value = negative ? -magnitude : magnitude;
-    return true;
 }
 
 // Money is a finite number: "nan", "inf" or a value beyond the double

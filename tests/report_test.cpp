@@ -89,19 +89,20 @@ TEST(WriteReportTest, RefusesTheArchiveItselfUnderAnyName)
     const fs::path archive = dir / "till" / "ArchivioNumora.csv";
     const std::string bytes = "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;\r\n";
     WriteBytes(archive, bytes);
-    fs::create_symlink(archive, dir / "link.html");
     fs::create_hard_link(archive, dir / "hard.csv");
-    const fs::path relative = fs::relative(dir / "till" / "sub", fs::current_path()) / ".." / "ArchivioNumora.csv";
-    ASSERT_TRUE(relative.is_relative());
-
-    const fs::path names[] = {
+    std::vector<fs::path> names = {
         archive,
-        dir / "link.html",
-        relative,
         dir / "till" / "sub" / ".." / "ArchivioNumora.csv",
         dir / "till" / "." / "ArchivioNumora.csv",
         dir / "hard.csv",
     };
+    // A relative name, where one leads there (not from another drive).
+    if (const fs::path sub = fs::relative(dir / "till" / "sub", fs::current_path()); !sub.empty()) {
+        ASSERT_TRUE(sub.is_relative());
+        names.push_back(sub / ".." / "ArchivioNumora.csv");
+    }
+    if (numora_test::TryCreateSymlink(archive, dir / "link.html"))
+        names.push_back(dir / "link.html");
     for (const fs::path& name : names) {
         for (const ReportKind kind : {ReportKind::Html, ReportKind::Csv}) {
             const FileStatus st = WriteReport(archive, name, kind, numora::kReport, kStamp);
@@ -118,8 +119,9 @@ TEST(WriteReportTest, RefusesAnArchiveNotCreatedYet)
     // chosen name leads to where it will be.
     TempDir dir;
     const fs::path archive = dir / "ArchivioNumora.csv";
-    fs::create_symlink(archive, dir / "link.csv");
-    const fs::path names[] = {archive, dir / "." / "ArchivioNumora.csv", dir / "link.csv"};
+    std::vector<fs::path> names = {archive, dir / "." / "ArchivioNumora.csv"};
+    if (numora_test::TryCreateSymlink(archive, dir / "link.csv"))
+        names.push_back(dir / "link.csv");
     for (const fs::path& name : names) {
         const FileStatus st = WriteReport(archive, name, ReportKind::Html, numora::kReport, kStamp);
         EXPECT_FALSE(st.ok()) << name;

@@ -21,7 +21,9 @@ TEST(ReasonTextTest, EveryCauseIsToldInItalian)
         EXPECT_FALSE(reason.empty()) << code;
         EXPECT_NE(reason, error.message()) << code << " is told in English";
     }
-    EXPECT_EQ(dialog::ReasonText(std::make_error_code(std::errc::device_or_resource_busy)), u"il file \u00e8 in uso");
+    // Most often a file another program holds open, as Windows locks it.
+    EXPECT_EQ(dialog::ReasonText(std::make_error_code(std::errc::device_or_resource_busy)),
+              u"il file \u00e8 aperto in un altro programma");
     EXPECT_EQ(Narrow(dialog::ReasonText(std::error_code(EPROTO, std::generic_category()))),
               "errore del sistema n. " + std::to_string(EPROTO));
 }

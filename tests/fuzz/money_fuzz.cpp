@@ -64,8 +64,24 @@ std::u16string FromPairs(std::string_view bytes)
 // money texts follow. A NUL ends the text for them, as it ends a number.
 double ClassicStrtod(std::string_view text)
 {
+#ifdef __MINGW32__
+    // msvcrt's strtod, but for the C99 forms it predates (hexadecimal,
+    // infinity, NaN), which MinGW's own reads.
+    const std::string nul(text);
+    std::size_t i = 0;
+    while (i < nul.size() && (nul[i] == ' ' || (nul[i] >= '\t' && nul[i] <= '\r')))
+        ++i;
+    if (i < nul.size() && (nul[i] == '+' || nul[i] == '-'))
+        ++i;
+    const char c = i < nul.size() ? static_cast<char>(nul[i] | 0x20) : '\0';
+    if (c == 'i' || c == 'n' || (c == '0' && i + 1 < nul.size() && (nul[i + 1] | 0x20) == 'x'))
+        return __mingw_strtod(nul.c_str(), nullptr);
+    static const _locale_t classic = _create_locale(LC_ALL, "C");
+    return _strtod_l(nul.c_str(), nullptr, classic);
+#else
     static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return strtod_l(std::string(text).c_str(), nullptr, classic);
+#endif
 }
 
 std::int32_t ClassicCount(std::u16string_view text)

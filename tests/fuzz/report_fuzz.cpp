@@ -1,7 +1,9 @@
 // Any bytes as an archive: the reader hands over every complete line, both
 // reports hold one well-formed row per line and leave the archive as it was,
 // and a record appended afterwards is read back whole on a line of its own.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,17 +47,33 @@ void Expect(bool holds, const char* what)
 // are synced to disk on every append.
 const fs::path& Scratch()
 {
-    static const fs::path dir = [] {
+    // Never destroyed: the cleanup registered below, while the path is
+    // being made, would run after the path's destructor.
+    static const fs::path& dir = *new fs::path([] {
         const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+#ifdef _WIN32
+        // No mkdtemp on Windows: a random name, taken only if it was free.
+        fs::path made;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
+            const fs::path candidate = base / ("numora-fuzz-" + std::to_string(random()));
+            if (fs::create_directory(candidate))
+                made = candidate;
+        }
+        if (made.empty())
+            Fail("no scratch folder");
+#else
         std::string pattern = (base / "numora-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             Fail("no scratch folder");
+        const fs::path made(pattern);
+#endif
         std::atexit([] {
             std::error_code ignored;
             fs::remove_all(Scratch(), ignored);
         });
-        return fs::path(pattern);
-    }();
+        return made;
+    }());
     return dir;
 }
 
