@@ -16,7 +16,10 @@
 namespace archive {
 
 // One complete line of the archive; views into the reader's block, valid
-// until the next line is read.
+// until the next line is read. The block goes on for at least
+// kBytesPastLine bytes after every line, so a copy may take whole steps of
+// up to that many bytes and leave what it took too much.
+inline constexpr std::size_t kBytesPastLine = 64;
 struct ArchiveLine {
     std::string_view text;  // without its line feed and a carriage return before it
     LineFields fields;      // as SplitLine gives them
@@ -38,7 +41,7 @@ public:
 
 private:
     static constexpr std::size_t kFields = std::tuple_size_v<LineFields>;
-    static constexpr std::size_t kChunk = 64;  // bytes searched at once
+    static constexpr std::size_t kChunk = kBytesPastLine;  // bytes searched at once
 
     void Hand(ArchiveLine& line, std::size_t feed);
     [[nodiscard]] bool Refill();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 #include "archive/archive_lines.h"
 #include "archive/block_file.h"
@@ -19,6 +20,19 @@ constexpr std::size_t kFirstAmount = 2;  // cells 2 to 4 are amounts
 char* Put(char* to, std::string_view text)
 {
     std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+// Text of the archive's block put at `to` in whole steps: the bytes after
+// its end that come along lie within the block (kBytesPastLine) and within
+// the room reserved for the row, and what follows writes over them. The
+// archive's cells are short; a call per cell would cost more than the copy.
+constexpr std::size_t kStep = 16;
+static_assert(kStep <= kBytesPastLine);
+char* PutFromBlock(char* to, std::string_view text)
+{
+    for (std::size_t done = 0; done < text.size(); done += kStep)
+        std::memcpy(to + done, text.data() + done, kStep);
     return to + text.size();
 }
 
@@ -112,6 +126,14 @@ public:
     ReportWriter(BlockWriter& out, ReportKind kind, const ReportColumns& columns)
         : out_(out), html_(kind == ReportKind::Html), columns_(columns)
     {
+        // Cells of neighbouring fields stand in the line as they stand in
+        // the export, ";" and all: one copy each run.
+        for (std::size_t i = 0; i < columns.field.size(); ++i) {
+            if (i > 0 && columns.field[i] == columns.field[i - 1] + 1)
+                runs_[runCount_ - 1].last = i;
+            else
+                runs_[runCount_++] = {i, i};
+        }
     }
 
     void Head()
@@ -141,12 +163,14 @@ public:
 
     void Line(const ArchiveLine& line)
     {
-        Cells cells;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            cells[i] = line.fields[columns_.field[i]];
+        // Made whole at once: an array filled in a loop is first cleared.
+        const auto& f = line.fields;
+        const auto& c = columns_.field;
+        Cells cells{f[c[0]], f[c[1]], f[c[2]], f[c[3]], f[c[4]], f[c[5]]};
         // Amounts as AmountText wrote them are already in the display form
         // and read straight as cents; any other text takes the general way.
         std::size_t textBytes = line.text.size();
+        unsigned regrouped = 0;  // bit i: cell i is no longer in the block
         for (std::size_t k = 0; k < sums_.size(); ++k) {
             std::string_view& cell = cells[kFirstAmount + k];
             double value = 0;
@@ -156,11 +180,17 @@ public:
                 sheet::AppendFormattedAmount(regrouped_[k], cell);
                 cell = regrouped_[k];
                 textBytes += cell.size();
+                regrouped |= 1u << (kFirstAmount + k);
             }
             sums_[k] += value;
         }
         anyLine_ = true;
-        html_ ? HtmlRow(cells, textBytes, line.markup) : CsvRow(cells, textBytes);
+        if (html_)
+            HtmlRow(cells, textBytes, regrouped, line.markup);
+        else if (regrouped == 0 && line.closed == kAllClosed)
+            CsvRuns(cells, textBytes);
+        else
+            CsvRow(cells, textBytes);
     }
 
     void Tail(const ReportStamp& stamp)
@@ -202,9 +232,11 @@ private:
     // of at most "<TD align=\"center\">" and "</TD>", "</TR>".
     static constexpr std::size_t kHtmlRowMarkup = 4 + 6 * (19 + 5) + 5;
 
-    void HtmlRow(const Cells& cells, std::size_t textBytes, bool markup)
+    static constexpr std::size_t kAllClosed = std::tuple_size_v<LineFields>;
+
+    void HtmlRow(const Cells& cells, std::size_t textBytes, unsigned regrouped, bool markup)
     {
-        char* to = out_.Reserve(kHtmlRowMarkup + (markup ? kMostPerEscape : 1) * textBytes);
+        char* to = out_.Reserve(kHtmlRowMarkup + (markup ? kMostPerEscape : 1) * textBytes + cells.size() * kStep);
         to = Put(to, "<TR>");
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (cells[i].empty()) {
@@ -213,10 +245,29 @@ private:
             }
             to = Put(to, i + 1 == cells.size() ? std::string_view("<TD align=\"left\">")
                                                : std::string_view("<TD align=\"center\">"));
-            to = markup ? PutEscaped(to, cells[i]) : Put(to, cells[i]);
+            if (markup)
+                to = PutEscaped(to, cells[i]);
+            else if (regrouped & (1u << i))
+                to = Put(to, cells[i]);
+            else
+                to = PutFromBlock(to, cells[i]);
             to = Put(to, "</TD>");
         }
         out_.Commit(Put(to, "</TR>"));
+    }
+
+    // Every field of the line closed by its ";" and no cell changed: the
+    // row is the line's runs of shown fields.
+    void CsvRuns(const Cells& cells, std::size_t textBytes)
+    {
+        char* to = out_.Reserve(textBytes + cells.size() + 2 + runCount_ * kStep);
+        for (std::size_t r = 0; r < runCount_; ++r) {
+            const std::string_view first = cells[runs_[r].first];
+            const std::string_view last = cells[runs_[r].last];
+            const std::size_t length = static_cast<std::size_t>(last.data() + last.size() + 1 - first.data());
+            to = PutFromBlock(to, std::string_view(first.data(), length));
+        }
+        out_.Commit(Put(to, "\r\n"));
     }
 
     void CsvRow(const Cells& cells, std::size_t textBytes)
@@ -255,6 +306,11 @@ private:
     std::array<double, 3> sums_{};
     bool anyLine_ = false;
     std::array<std::string, 3> regrouped_;  // amounts not yet in the display form
+    struct Run {
+        std::size_t first, last;  // cells
+    };
+    std::array<Run, 6> runs_{};
+    std::size_t runCount_ = 0;
 };
 
 // Where a name leads once every link on it is followed, also when the file

@@ -206,35 +206,6 @@ double CDouble(std::string_view text)
     return negative ? -value : value;
 }
 
-bool ParseCanonicalAmount(std::string_view text, double& value)
-{
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
-    const bool negative = p != end && *p == '-';
-    if (negative)
-        ++p;
-    std::int64_t cents = 0;
-    const char* const lead = p;
-    while (p != end && p - lead < 3 && digit(*p))
-        cents = cents * 10 + (*p++ - '0');
-    if (p == lead)
-        return false;
-    // Twelve integer digits and two decimals stay far below 2^53, so the
-    // cents are exact in a double.
-    for (int groups = 0; p != end && *p == '.'; ++groups, p += 4) {
-        if (groups == 3 || end - p < 4 || !digit(p[1]) || !digit(p[2]) || !digit(p[3]))
-            return false;
-        cents = cents * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
-    }
-    if (end - p != 3 || p[0] != ',' || !digit(p[1]) || !digit(p[2]))
-        return false;
-    cents = cents * 100 + (p[1] - '0') * 10 + (p[2] - '0');
-    const double magnitude = static_cast<double>(cents) / 100.0;
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
 // Money is a finite number: "nan", "inf" or a value beyond the double
 // range would turn every total it enters into nonsense, so it counts as 0
 // like any other text that is no amount.

@@ -7,6 +7,7 @@
 // user's regional settings never change what is shown or recorded.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ void AppendFormattedAmount(std::string& out, std::string_view text);
 // 100.0: both exact, one rounding, as the C conversion rounds); each such
 // text is also its own FormatAmount. False for any other text, `value`
 // untouched.
-[[nodiscard]] bool ParseCanonicalAmount(std::string_view text, double& value);
+// Inline: the report calls it for every amount of the archive.
+[[nodiscard, gnu::always_inline]] inline bool ParseCanonicalAmount(std::string_view text, double& value);
 // A parsed value as money: itself when finite, else 0.
 [[nodiscard]] double Money(double value);
 
@@ -73,5 +75,38 @@ struct Normalized {
 
 // Text conversions between the sheet's UTF-16 texts and plain ASCII literals.
 [[nodiscard]] std::u16string Widen(std::string_view ascii);
+
+// Details.
+
+[[gnu::always_inline]] inline bool ParseCanonicalAmount(std::string_view text, double& value)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    std::int64_t cents = 0;
+    const char* const lead = p;
+    while (p != end && p - lead < 3 && digit(*p))
+        cents = cents * 10 + (*p++ - '0');
+    if (p == lead)
+        return false;
+    // Twelve integer digits and two decimals stay far below 2^53, so the
+    // cents are exact in a double.
+    for (int groups = 0; p != end && *p == '.'; ++groups, p += 4) {
+        if (groups == 3 || end - p < 4 || !digit(p[1]) || !digit(p[2]) || !digit(p[3]))
+            return false;
+        cents = cents * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+    }
+    if (end - p != 3 || p[0] != ',' || !digit(p[1]) || !digit(p[2]))
+        return false;
+    cents = cents * 100 + (p[1] - '0') * 10 + (p[2] - '0');
+    // The sign goes on as a bit: a branch on it would be mispredicted at
+    // every negative amount.
+    const double magnitude = static_cast<double>(cents) / 100.0;
+    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | std::uint64_t{negative} << 63);
+    return true;
+}
 
 }  // namespace sheet
