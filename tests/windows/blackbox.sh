@@ -28,13 +28,13 @@ start() {
   (cd "$till" && exec "$wine" "$1.exe" >/dev/null 2>&1) &
   pid=$!
   window "$2" || { fail "$1: no window \"$2\""; return 1; }
-  sleep 1
+  sleep 3  # until it takes keys
 }
 # Waits for a window whose title is exactly $1 and gives it the keyboard
 # (there is no window manager to do that).
 window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do  # a fresh Wine loads a dialog's libraries slowly
     id="$(xdotool search --name "^$1\$" 2>/dev/null | tail -n 1)"
     if [ -n "$id" ]; then
       sleep 0.5
@@ -112,7 +112,7 @@ if start Numora "Numora 1.0"; then
   if window "ATTENZIONE!!"; then
     keys Return                                  # "Sì" (Yes) is the first button
     gone "ATTENZIONE!!" || fail "Numora: the deletion prompt stayed open"
-    sleep 0.5
+    for _ in $(seq 50); do [ -e "$till/ArchivioNumora.csv" ] || break; sleep 0.2; done
     [ ! -e "$till/ArchivioNumora.csv" ] || fail "Numora: Yes did not delete the archive"
   else
     fail "Numora: no deletion prompt for Shift+REGISTRA"
