@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "app/outside_world.h"
-#include "app/till_dialog.h"
-#include "editions/numora/numora_edition.h"
+#include "app/qt_frame.h"
+#include "editions/numora/numora_rules.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     const int times = argc > 1 ? std::atoi(argv[1]) : 20000;
 
     QuietWorld world;
-    CDeravDlg dialog(kNumoraEdition, world);
+    TillWindow dialog(numora::kRules, world);
     dialog.show();
     auto* count = dialog.findChild<QLineEdit*>(QStringLiteral("count500"));
     auto* coins = dialog.findChild<QLineEdit*>(QStringLiteral("count050"));

@@ -1,56 +1,61 @@
 #include "dialog/messages.h"
 
 #include <cerrno>
+#include <string>
 
 namespace dialog {
-namespace {
-
-// The system's own words for a reason we have none for: UTF-8 as it comes.
-std::u16string FromUtf8(const std::string& text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-        if (more < 0 || i + std::size_t(more) >= text.size()) {
-            out.push_back(u'?');
-            ++i;
-            continue;
-        }
-        char32_t c = more == 0 ? b : b & (0x3F >> more);
-        for (int k = 1; k <= more; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3F);
-        i += std::size_t(more) + 1;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(char16_t(0xD800 + (c >> 10)));
-            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(char16_t(c));
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::u16string ReasonText(const std::error_code& error)
 {
-    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
-        switch (error.value()) {
-        case ENOSPC: return u"disco pieno";
-        case EACCES:
-        case EPERM: return u"accesso negato";
-        case EROFS: return u"disco di sola lettura";
-        case EISDIR: return u"al suo posto c'\u00e8 una cartella";
-        case ENOENT:
-        case ENOTDIR: return u"la cartella non esiste";
-        case EIO: return u"errore di lettura o scrittura";
-        case EBUSY: return u"il file \u00e8 aperto in un altro programma";
-        default: break;
-        }
-    }
-    return FromUtf8(error.message());
+    struct Reason {
+        std::errc code;
+        std::u16string_view text;
+    };
+    static constexpr Reason kReasons[] = {
+        {std::errc::no_space_on_device, u"disco pieno"},
+#ifdef EDQUOT
+        {std::errc(EDQUOT), u"spazio su disco dell'utente esaurito"},
+#endif
+        {std::errc::permission_denied, u"accesso negato"},
+        {std::errc::operation_not_permitted, u"accesso negato"},
+        {std::errc::read_only_file_system, u"disco di sola lettura"},
+        {std::errc::is_a_directory, u"al suo posto c'\u00e8 una cartella"},
+        {std::errc::no_such_file_or_directory, u"la cartella non esiste"},
+        {std::errc::not_a_directory, u"la cartella non esiste"},
+        {std::errc::io_error, u"errore di lettura o scrittura"},
+        {std::errc::device_or_resource_busy, u"il file \u00e8 aperto in un altro programma"},
+        {std::errc::text_file_busy, u"il file \u00e8 in uso"},
+        {std::errc::resource_unavailable_try_again, u"il file \u00e8 bloccato, riprovare"},
+        {std::errc::interrupted, u"operazione interrotta, riprovare"},
+        {std::errc::filename_too_long, u"nome o percorso troppo lungo"},
+        {std::errc::too_many_symbolic_link_levels, u"troppi collegamenti nel percorso"},
+        {std::errc::too_many_files_open, u"troppi file aperti"},
+        {std::errc::too_many_files_open_in_system, u"troppi file aperti"},
+        {std::errc::not_enough_memory, u"memoria insufficiente"},
+        {std::errc::file_too_large, u"file troppo grande"},
+        {std::errc::file_exists, u"il file esiste gi\u00e0"},
+        {std::errc::directory_not_empty, u"la cartella non \u00e8 vuota"},
+        {std::errc::cross_device_link, u"si trova su un altro disco"},
+        {std::errc::no_such_device, u"il disco non \u00e8 disponibile"},
+        {std::errc::no_such_device_or_address, u"il disco non \u00e8 disponibile"},
+        {std::errc::not_connected, u"il disco di rete non risponde"},
+        {std::errc::timed_out, u"il disco di rete non risponde"},
+        {std::errc::host_unreachable, u"il disco di rete non risponde"},
+        {std::errc::network_down, u"il disco di rete non risponde"},
+        {std::errc::invalid_argument, u"nome non valido"},
+        {std::errc::illegal_byte_sequence, u"nome non valido"},
+        {std::errc::not_supported, u"operazione non possibile su questo disco"},
+        {std::errc::operation_not_supported, u"operazione non possibile su questo disco"},
+        {std::errc::function_not_supported, u"operazione non possibile su questo disco"},
+        {std::errc::bad_file_descriptor, u"il file non \u00e8 pi\u00f9 aperto"},
+    };
+    for (const Reason& r : kReasons)
+        if (error == std::make_error_condition(r.code))
+            return std::u16string(r.text);
+    // Every other cause is rare enough to be reported by its number, which
+    // whoever looks after the machine can look up.
+    const std::string number = std::to_string(error.value());
+    return u"errore del sistema n. " + std::u16string(number.begin(), number.end());
 }
 
 std::u16string PathText(const std::filesystem::path& path)
@@ -73,9 +78,9 @@ std::u16string ReportFailedText(const archive::FileStatus& status)
            u").";
 }
 
-std::u16string DeleteFailedText(const std::filesystem::path& path, const std::error_code& error)
+std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16string_view reason)
 {
-    return u"Impossibile cancellare il file archivio\n" + PathText(path) + u"\n(" + ReasonText(error) + u").";
+    return u"Impossibile cancellare il file archivio\n" + PathText(path) + u"\n(" + std::u16string(reason) + u").";
 }
 
 }  // namespace dialog

@@ -12,7 +12,8 @@ namespace dialog {
 
 inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
 
-// The reason in a shopkeeper's words: "disco pieno", "accesso negato", ...
+// The reason in a shopkeeper's words, always Italian: "disco pieno",
+// "accesso negato", ... and for a rare cause "errore del sistema n. 71".
 [[nodiscard]] std::u16string ReasonText(const std::error_code& error);
 [[nodiscard]] std::u16string PathText(const std::filesystem::path& path);
 
@@ -20,7 +21,7 @@ inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
 [[nodiscard]] std::u16string RecordFailedText(const archive::FileStatus& status);
 // The report was not written (or would have overwritten the archive).
 [[nodiscard]] std::u16string ReportFailedText(const archive::FileStatus& status);
-// The archive could not be deleted.
-[[nodiscard]] std::u16string DeleteFailedText(const std::filesystem::path& path, const std::error_code& error);
+// The archive could not be deleted, for `reason`.
+[[nodiscard]] std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16string_view reason);
 
 }  // namespace dialog

@@ -207,10 +207,25 @@ void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
     if (m_frame.Ask(dialog::kWarningCaption, question, dialog::Buttons::YesNo) != dialog::Answer::Yes)
         return;  // No, or the box closed: the archive stays
     std::error_code error;
-    if (std::filesystem::exists(archive, error))
-        error = m_frame.Delete(dialog::PathText(archive));
+    const std::filesystem::file_status status = std::filesystem::status(archive, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return;  // no archive, nothing to delete
+    if (error) {
+        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(error)));
+        return;
+    }
+    // Only an archive file is deleted, never a folder or a device in its place.
+    if (status.type() == std::filesystem::file_type::directory) {
+        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(std::make_error_code(std::errc::is_a_directory))));
+        return;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        Tell(dialog::DeleteFailedText(archive, u"al suo posto c'\u00e8 qualcosa che non \u00e8 un file"));
+        return;
+    }
+    error = m_frame.Delete(dialog::PathText(archive));
     if (error)
-        Tell(dialog::DeleteFailedText(archive, error));
+        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(error)));
 }
 
 void CDeravDlg::Tell(std::u16string_view text)

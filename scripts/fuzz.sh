@@ -10,9 +10,8 @@ cd "$(dirname "$0")/.."
 numora_install_missing
 seconds="${1:-600}"
 
-[ -f build-fuzz/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz \
-  -DNUMORA_FUZZ=ON -DNUMORA_WITH_GUI=OFF -DNUMORA_WITH_BENCH=OFF
-cmake --build build-fuzz -j "$(nproc)" --target money_fuzz report_fuzz
+[ -f build-fuzz/CMakeCache.txt ] || cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)"
 
 for target in money report; do
   mkdir -p "build-fuzz/corpus/$target"

@@ -1,10 +1,10 @@
 #include "app/application.h"
-#include "app/till_dialog.h"
-#include "editions/numora/numora_edition.h"
+#include "app/qt_frame.h"
+#include "editions/numora/numora_rules.h"
 
 int main(int argc, char** argv)
 {
     return RunProgram(argc, argv, {"Numora"}, [](OutsideWorld& world) {
-        return std::make_unique<CDeravDlg>(kNumoraEdition, world);
+        return std::make_unique<TillWindow>(numora::kRules, world);
     });
 }

@@ -1,10 +1,10 @@
 #include "app/application.h"
-#include "app/till_dialog.h"
-#include "editions/orvanta/orvanta_edition.h"
+#include "app/qt_frame.h"
+#include "editions/orvanta/orvanta_rules.h"
 
 int main(int argc, char** argv)
 {
     return RunProgram(argc, argv, {"Orvanta"}, [](OutsideWorld& world) {
-        return std::make_unique<CDeravDlg>(orvanta::kEdition, world);
+        return std::make_unique<TillWindow>(orvanta::kRules, world);
     });
 }

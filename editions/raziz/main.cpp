@@ -1,9 +1,10 @@
 #include "app/application.h"
-#include "editions/raziz/raziz_dialog.h"
+#include "app/qt_frame.h"
+#include "editions/raziz/raziz_rules.h"
 
 int main(int argc, char** argv)
 {
     return RunProgram(argc, argv, {"Raziz"}, [](OutsideWorld& world) {
-        return std::make_unique<raziz::CDeravDlg>(world);
+        return std::make_unique<BasicWindow>(raziz::kRules, world);
     });
 }

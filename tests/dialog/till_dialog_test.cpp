@@ -390,6 +390,19 @@ TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
     EXPECT_EQ(Narrow(Text(Count("001"))), "2") << "the sheet is left as it was";
 }
 
+// Only a file is deleted: a folder standing at the archive's path stays,
+// and the user is told why.
+TEST_F(TillDialogTest, DeletionNeverRemovesAFolder)
+{
+    fs::create_directory(dlg.ArchivePath());
+    frame.shift = true;
+    frame.answer = dialog::Answer::Yes;
+    frame.Click(ids::kRegistra);
+    EXPECT_TRUE(fs::is_directory(dlg.ArchivePath()));
+    ASSERT_EQ(frame.boxes.size(), 2u);
+    EXPECT_NE(Narrow(frame.boxes[1].text).find("cartella"), std::string::npos);
+}
+
 TEST_F(TillDialogTest, CtrlOpensTheArchiveWhenThereIsOne)
 {
     frame.control = true;

@@ -32,7 +32,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/messages.h"
 #include "editions_under_test.h"
 #include "tests/test_files.h"
 
@@ -556,19 +555,5 @@ TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, TillCashierTest, testing::Values(kNumora, kOrvanta), EditionName);
-
-// Whatever the system says, the shopkeeper reads it in Italian.
-TEST(ReasonTextTest, EveryCauseIsToldInItalian)
-{
-    for (int code = 1; code < 134; ++code) {
-        const std::error_code error(code, std::generic_category());
-        const QString reason = ReasonText(error);
-        EXPECT_FALSE(reason.isEmpty()) << code;
-        EXPECT_NE(reason, QString::fromLocal8Bit(error.message())) << code << " is told in English";
-    }
-    EXPECT_EQ(ReasonText(std::make_error_code(std::errc::device_or_resource_busy)), QStringLiteral("il file è in uso"));
-    EXPECT_EQ(ReasonText(std::error_code(EPROTO, std::generic_category())),
-              QStringLiteral("errore del sistema n. %1").arg(EPROTO));
-}
 
 }  // namespace

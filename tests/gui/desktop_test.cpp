@@ -12,10 +12,10 @@
 
 #include "app/application.h"
 #include "app/outside_world.h"
-#include "app/till_dialog.h"
-#include "editions/numora/numora_edition.h"
-#include "editions/orvanta/orvanta_edition.h"
-#include "editions/raziz/raziz_dialog.h"
+#include "app/qt_frame.h"
+#include "editions/numora/numora_rules.h"
+#include "editions/orvanta/orvanta_rules.h"
+#include "editions/raziz/raziz_rules.h"
 #include "fake_world.h"
 
 namespace {
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(AccessibleNamesTest, FullEdition)
 {
-    CDeravDlg dialog(kNumoraEdition, world);
+    TillWindow dialog(numora::kRules, world);
     ExpectEveryControlNamed(dialog);
     EXPECT_EQ(Name(dialog.findChild<QLineEdit*>(QStringLiteral("count500"))), QStringLiteral("Pezzi da 500 euro"));
     EXPECT_EQ(Name(dialog.findChild<QLineEdit*>(QStringLiteral("value050"))),
@@ -125,14 +125,14 @@ TEST_F(AccessibleNamesTest, FullEdition)
 
 TEST_F(AccessibleNamesTest, BankEdition)
 {
-    CDeravDlg dialog(orvanta::kEdition, world);
+    TillWindow dialog(orvanta::kRules, world);
     ExpectEveryControlNamed(dialog);
     EXPECT_EQ(Name(dialog.findChild<QLineEdit*>(QStringLiteral("amount"))), QStringLiteral("Bank"));
 }
 
 TEST_F(AccessibleNamesTest, BasicEdition)
 {
-    raziz::CDeravDlg dialog(world);
+    BasicWindow dialog(raziz::kRules, world);
     ExpectEveryControlNamed(dialog);
     EXPECT_EQ(Name(dialog.findChild<QPushButton*>(QStringLiteral("registra"))), QStringLiteral("REGISTRA"));
 }

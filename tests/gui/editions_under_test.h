@@ -12,11 +12,10 @@
 #include <ostream>
 #include <string>
 
-#include "app/sheet_dialog.h"
-#include "app/till_dialog.h"
-#include "editions/numora/numora_edition.h"
-#include "editions/orvanta/orvanta_edition.h"
-#include "editions/raziz/raziz_dialog.h"
+#include "app/qt_frame.h"
+#include "editions/numora/numora_rules.h"
+#include "editions/orvanta/orvanta_rules.h"
+#include "editions/raziz/raziz_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
 #include "tests/test_files.h"
@@ -28,7 +27,7 @@ struct Edition {
     int fields;           // fields of a record
     std::string record;   // what three notes of 50 record
     QString total;        // the grand total they show
-    std::function<std::unique_ptr<SheetDialog>(OutsideWorld&)> make;
+    std::function<std::unique_ptr<QtFrame>(OutsideWorld&)> make;
 };
 
 inline void PrintTo(const Edition& e, std::ostream* os)
@@ -38,44 +37,27 @@ inline void PrintTo(const Edition& e, std::ostream* os)
 
 inline const Edition kNumora{"Numora", "ArchivioNumora.csv", true, 8, "21/03/2021;09:05;;;;;150,00;;\r\n",
                              QStringLiteral("150,00"),
-                             [](OutsideWorld& w) { return std::make_unique<CDeravDlg>(kNumoraEdition, w); }};
+                             [](OutsideWorld& w) { return std::make_unique<TillWindow>(numora::kRules, w); }};
 inline const Edition kOrvanta{"Orvanta", "ArchivioOrvanta.csv", true, 6, "21/03/2021;09:05;;;150,00;;\r\n",
                               QStringLiteral("150,00"),
-                              [](OutsideWorld& w) { return std::make_unique<CDeravDlg>(orvanta::kEdition, w); }};
+                              [](OutsideWorld& w) { return std::make_unique<TillWindow>(orvanta::kRules, w); }};
 inline const Edition kRaziz{"Raziz", "DirididuDuzer.csv", false, 3, "21/03/2021;09:05;150.00;\r\n",
                             QStringLiteral("150.00"),
-                            [](OutsideWorld& w) { return std::make_unique<raziz::CDeravDlg>(w); }};
+                            [](OutsideWorld& w) { return std::make_unique<BasicWindow>(raziz::kRules, w); }};
 
 // A test run once per edition, opening that edition's window as it needs.
-class EditionWindowTest : public testing::TestWithParam<Edition>, public SheetDriver {
+class EditionWindowTest : public testing::TestWithParam<Edition>, public WindowFixture<QtFrame> {
 public:
-    void TearDown() override
-    {
-        Close();
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
-    }
+    void TearDown() override { CloseAndCheckNoneLeaked(); }
 
     // The edition's window for a program file in `folder`, on a fresh world.
     void Open(const std::filesystem::path& folder)
     {
-        Close();
-        world = FakeWorld();
-        world.programPath = QString::fromStdString((folder / GetParam().program).string());
-        dialog = GetParam().make(world);
-        window = dialog.get();
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        OpenWindow(QString::fromStdString((folder / GetParam().program).string()), GetParam().make);
     }
-    void Close()
-    {
-        dialog.reset();
-        window = nullptr;
-    }
+    void Close() { CloseWindow(); }
 
     numora_test::TempDir dir;
-    FakeWorld world;
-    std::unique_ptr<SheetDialog> dialog;
 };
 
 inline std::string EditionName(const testing::TestParamInfo<Edition>& info)

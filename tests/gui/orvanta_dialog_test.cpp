@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/till_dialog.h"
-#include "editions/orvanta/orvanta_edition.h"
+#include "app/qt_frame.h"
+#include "editions/orvanta/orvanta_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
 #include "tests/test_files.h"
@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using numora_test::ReadBytes;
 
-class OrvantaDialogTest : public SheetWindowTest<CDeravDlg> {
+class OrvantaDialogTest : public SheetWindowTest<TillWindow> {
 public:
     OrvantaDialogTest() : SheetWindowTest("Orvanta") {}
-    std::unique_ptr<CDeravDlg> MakeDialog() override { return std::make_unique<CDeravDlg>(orvanta::kEdition, world); }
+    std::unique_ptr<TillWindow> MakeDialog() override { return std::make_unique<TillWindow>(orvanta::kRules, world); }
 
     // Bank and cash typed as given, then "Resto".
     void Resto(const QString& bank, const QString& cash)
@@ -43,7 +43,7 @@ TEST_F(OrvantaDialogTest, KeepsTheFullTitleAndLabelsTheAmountBank)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Numora 1.0"));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("amountLabel"))->text(), QStringLiteral("Bank"));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("cashLabel"))->text(), QStringLiteral("Cash"));
-    EXPECT_EQ(dialog->ArchivePath(), ArchiveFile());
+    EXPECT_EQ(dialog->Dialog().ArchivePath(), ArchiveFile());
 }
 
 TEST_F(OrvantaDialogTest, RestoBreaksDownTheCashAloneAndRecordsBankPlusCash)
@@ -53,9 +53,9 @@ TEST_F(OrvantaDialogTest, RestoBreaksDownTheCashAloneAndRecordsBankPlusCash)
     EXPECT_EQ(Text("cash"), QStringLiteral("350,00"));
     ExpectCountsOnly({{"200", "1"}, {"100", "1"}, {"50", "1"}});
     EXPECT_EQ(Text("total"), QStringLiteral("350,00"));
-    EXPECT_EQ(dialog->LastOperation().amount, u"1.200,00");
-    EXPECT_EQ(dialog->LastOperation().cash, u"350,00");
-    EXPECT_EQ(dialog->LastOperation().change, u"350,00") << "the change is the cash itself";
+    EXPECT_EQ(dialog->Dialog().LastOperation().amount, u"1.200,00");
+    EXPECT_EQ(dialog->Dialog().LastOperation().cash, u"350,00");
+    EXPECT_EQ(dialog->Dialog().LastOperation().change, u"350,00") << "the change is the cash itself";
 
     Type("note", QStringLiteral("chiusura"));
     world.savePath = dir.filePath(QStringLiteral("report.html"));
@@ -101,7 +101,7 @@ TEST_F(OrvantaDialogTest, RestoThenRegistraForEachMixOfBankAndCash)
         EXPECT_EQ(Text("cash"), QString::fromLatin1(c.shownCash));
         ExpectCountsOnly(c.counts);
         EXPECT_EQ(Text("total"), QString::fromLatin1(c.total));
-        EXPECT_EQ(dialog->LastOperation().change, dialog->LastOperation().cash);
+        EXPECT_EQ(dialog->Dialog().LastOperation().change, dialog->Dialog().LastOperation().cash);
 
         Click("registra");  // the report is cancelled
         expected += std::string("21/03/2021;09:05;") + c.recorded + "\r\n";

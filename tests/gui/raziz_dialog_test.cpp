@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "editions/raziz/raziz_dialog.h"
+#include "app/qt_frame.h"
+#include "dialog/control_ids.h"
+#include "editions/raziz/raziz_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
 #include "tests/test_files.h"
@@ -24,10 +26,10 @@ using numora_test::ReadBytes;
 
 const fs::path kGolden = NUMORA_GOLDEN_DIR;
 
-class RazizDialogTest : public SheetWindowTest<raziz::CDeravDlg> {
+class RazizDialogTest : public SheetWindowTest<BasicWindow> {
 public:
     RazizDialogTest() : SheetWindowTest("Raziz") {}
-    std::unique_ptr<raziz::CDeravDlg> MakeDialog() override { return std::make_unique<raziz::CDeravDlg>(world); }
+    std::unique_ptr<BasicWindow> MakeDialog() override { return std::make_unique<BasicWindow>(raziz::kRules, world); }
 
     // Three notes of 500 and three coins of 0,50.
     void CountTheUsualSheet()
@@ -55,12 +57,13 @@ TEST_F(RazizDialogTest, IsTheCountSheetAloneWithOneButton)
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->objectName(), QStringLiteral("registra"));
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("REGISTRA"));
-    EXPECT_EQ(dialog->Control(1003), buttons[0]);
-    for (int id : {1001, 1002, 1042, 1043, 1044, 1125, 1126, 1127})
+    EXPECT_EQ(dialog->Control(ids::basic::kRegistra), buttons[0]);
+    for (int id : {ids::kResto, ids::kRegistra, ids::kCash, ids::kNote, ids::kTab, ids::kAmountLabel, ids::kCashLabel,
+                   ids::kNoteLabel})
         EXPECT_EQ(dialog->Control(id), nullptr) << id;
-    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->Control(1041)), nullptr);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->Control(ids::basic::kTab)), nullptr);
     EXPECT_EQ(Focused(), QStringLiteral("count500"));
-    EXPECT_EQ(dialog->ArchivePath(), ArchiveFile());
+    EXPECT_EQ(dialog->Dialog().ArchivePath(), ArchiveFile());
 }
 
 TEST_F(RazizDialogTest, FillsTheScreenNineRowsToIt)
@@ -206,8 +209,8 @@ TEST_F(RazizDialogTest, ArchiveNameDoesNotFollowTheProgramName)
 {
     FakeWorld renamed;
     renamed.programPath = dir.filePath(QStringLiteral("Conta.derav"));
-    const raziz::CDeravDlg other(renamed);
-    EXPECT_EQ(other.ArchivePath(), ArchiveFile());
+    const BasicWindow other(raziz::kRules, renamed);
+    EXPECT_EQ(other.Dialog().ArchivePath(), ArchiveFile());
 }
 
 // Two clicks at two moments against the file written out by hand.

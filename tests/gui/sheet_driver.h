@@ -94,36 +94,56 @@ protected:
     QWidget* window = nullptr;
 };
 
-// A fixture with the sheet window `Dialog` open and active, its program file
-// in a fresh folder and the outside world answered by a FakeWorld.
-template <class Dialog>
-class SheetWindowTest : public testing::Test, public SheetDriver {
+// The one way window tests open a window: its program file named in a
+// fresh FakeWorld, shown and active; and close it, checking none leaked.
+template <class Window>
+class WindowFixture : public SheetDriver {
 public:
-    // `program` names the program file, and so its archive.
-    explicit SheetWindowTest(const char* program) : m_program(program) {}
-    virtual std::unique_ptr<Dialog> MakeDialog() = 0;
-
-    void SetUp() override
+    // `make` builds the window for the world it is given.
+    template <class Make>
+    void OpenWindow(const QString& programPath, Make&& make)
     {
-        ASSERT_TRUE(dir.isValid());
-        world.programPath = dir.filePath(QLatin1String(m_program));
-        dialog = MakeDialog();
+        CloseWindow();
+        world = FakeWorld();
+        world.programPath = programPath;
+        dialog = make(world);
         window = dialog.get();
         dialog->show();
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     }
-
-    void TearDown() override
+    void CloseWindow()
     {
         dialog.reset();
         window = nullptr;
+    }
+    void CloseAndCheckNoneLeaked()
+    {
+        CloseWindow();
         EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window leaked";
     }
 
-    QTemporaryDir dir;
     FakeWorld world;  // public: table-driven steps reach it
-    std::unique_ptr<Dialog> dialog;
+    std::unique_ptr<Window> dialog;
+};
+
+// A fixture with the window `Window` open and active, its program file in a
+// fresh folder.
+template <class Window>
+class SheetWindowTest : public testing::Test, public WindowFixture<Window> {
+public:
+    // `program` names the program file, and so its archive.
+    explicit SheetWindowTest(const char* program) : m_program(program) {}
+    virtual std::unique_ptr<Window> MakeDialog() = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        this->OpenWindow(dir.filePath(QLatin1String(m_program)), [this](FakeWorld&) { return MakeDialog(); });
+    }
+    void TearDown() override { this->CloseAndCheckNoneLeaked(); }
+
+    QTemporaryDir dir;
 
 private:
     const char* m_program;

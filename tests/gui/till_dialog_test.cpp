@@ -12,8 +12,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "app/till_dialog.h"
-#include "editions/numora/numora_edition.h"
+#include "app/qt_frame.h"
+#include "editions/numora/numora_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
 #include "tests/test_files.h"
@@ -25,18 +25,18 @@ namespace fs = std::filesystem;
 
 using numora_test::ReadBytes;
 
-class TillDialogTest : public SheetWindowTest<CDeravDlg> {
+class TillDialogTest : public SheetWindowTest<TillWindow> {
 public:
     TillDialogTest() : SheetWindowTest("Numora") {}
-    std::unique_ptr<CDeravDlg> MakeDialog() override { return std::make_unique<CDeravDlg>(kNumoraEdition, world); }
+    std::unique_ptr<TillWindow> MakeDialog() override { return std::make_unique<TillWindow>(numora::kRules, world); }
 
     // Every click turns "REGISTRA" off until a count changes.
     void CountOneMore() { QTest::keyClicks(Field("count001"), QStringLiteral("1")); }
     bool RegistraOn() const { return Button("registra")->isEnabled(); }
     bool RestoOn() const { return Button("resto")->isEnabled(); }
 
-    std::string Archive() const { return ReadBytes(dialog->ArchivePath()); }
-    bool ArchiveExists() const { return fs::exists(dialog->ArchivePath()); }
+    std::string Archive() const { return ReadBytes(dialog->Dialog().ArchivePath()); }
+    bool ArchiveExists() const { return fs::exists(dialog->Dialog().ArchivePath()); }
     QString ReportPath(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
     // The sheet as ClearSheet leaves it: ready for the next count.
@@ -68,7 +68,7 @@ TEST_F(TillDialogTest, OpensEmptyOnThe500Count)
     EXPECT_TRUE(RegistraOn());
     EXPECT_TRUE(RestoOn());
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("amountLabel"))->text(), QStringLiteral("Importo"));
-    EXPECT_EQ(dialog->ArchivePath(), fs::path(dir.filePath(QStringLiteral("ArchivioNumora.csv")).toStdString()));
+    EXPECT_EQ(dialog->Dialog().ArchivePath(), fs::path(dir.filePath(QStringLiteral("ArchivioNumora.csv")).toStdString()));
 }
 
 TEST_F(TillDialogTest, TypingACountUpdatesRowTotalAndButtons)
@@ -134,7 +134,7 @@ TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
     EXPECT_EQ(Text("cash"), QStringLiteral("20,00"));
     ExpectCountsOnly({{"5", "1"}, {"2", "1"}, {"050", "1"}});
     EXPECT_EQ(Text("total"), QStringLiteral("7,50"));
-    EXPECT_EQ(dialog->LastOperation().change, u"7,50");
+    EXPECT_EQ(dialog->Dialog().LastOperation().change, u"7,50");
     EXPECT_TRUE(RegistraOn());
     EXPECT_FALSE(RestoOn());
 
@@ -176,7 +176,7 @@ TEST_F(TillDialogTest, RestoWithNothingEnteredEmptiesTheSheet)
     ExpectCountsOnly({});
     EXPECT_EQ(Text("total"), QString());
     EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
-    EXPECT_EQ(dialog->LastOperation().change, u"0,00");
+    EXPECT_EQ(dialog->Dialog().LastOperation().change, u"0,00");
 
     // All three copies "0,00" and no total: only the report is asked for.
     world.savePath = std::nullopt;
@@ -193,9 +193,9 @@ TEST_F(TillDialogTest, CtrlRestoEmptiesSheetButKeepsTheLastSale)
     world.modifiers = Qt::ControlModifier;
     Click("resto");
     ExpectClearedSheet();
-    EXPECT_EQ(dialog->LastOperation().amount, u"12,50");
-    EXPECT_EQ(dialog->LastOperation().cash, u"20,00");
-    EXPECT_EQ(dialog->LastOperation().change, u"7,50");
+    EXPECT_EQ(dialog->Dialog().LastOperation().amount, u"12,50");
+    EXPECT_EQ(dialog->Dialog().LastOperation().cash, u"20,00");
+    EXPECT_EQ(dialog->Dialog().LastOperation().change, u"7,50");
 }
 
 TEST_F(TillDialogTest, ButtonStatesFollowEachEvent)
@@ -338,7 +338,7 @@ TEST_F(TillDialogTest, CtrlOpensTheArchiveWhenThereIsOne)
     EXPECT_TRUE(world.opened.isEmpty());
     EXPECT_FALSE(ArchiveExists());
 
-    std::ofstream(dialog->ArchivePath()) << "x;\r\n";
+    std::ofstream(dialog->Dialog().ArchivePath()) << "x;\r\n";
     CountOneMore();
     Click("registra");
     EXPECT_EQ(world.opened, QStringList{dir.filePath("ArchivioNumora.csv")});
@@ -347,7 +347,7 @@ TEST_F(TillDialogTest, CtrlOpensTheArchiveWhenThereIsOne)
 
 TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
 {
-    fs::create_directory(dialog->ArchivePath());  // a folder in the archive's place
+    fs::create_directory(dialog->Dialog().ArchivePath());  // a folder in the archive's place
     QTest::keyClicks(Field("count50"), QStringLiteral("3"));
     Type("note", QStringLiteral("chiusura"));
     world.savePath = ReportPath("report.html");
@@ -415,8 +415,8 @@ TEST_F(TillDialogTest, UpdateDataWritesOnlyDifferencesAndStaysQuiet)
     count->setCursorPosition(1);
     QSignalSpy changes(count, &QLineEdit::textChanged);
 
-    dialog->UpdateData(true);
-    dialog->UpdateData(false);
+    dialog->Dialog().UpdateData(true);
+    dialog->Dialog().UpdateData(false);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(count->cursorPosition(), 1);
 
@@ -425,11 +425,11 @@ TEST_F(TillDialogTest, UpdateDataWritesOnlyDifferencesAndStaysQuiet)
     QLineEdit* other = Field("count100");
     other->blockSignals(true);
     other->setText(QStringLiteral("9"));
-    dialog->UpdateData(true);
+    dialog->Dialog().UpdateData(true);
     other->setText(QString());
     other->blockSignals(false);
     QSignalSpy otherChanges(other, &QLineEdit::textChanged);
-    dialog->UpdateData(false);
+    dialog->Dialog().UpdateData(false);
     EXPECT_EQ(other->text(), QStringLiteral("9"));
     EXPECT_EQ(otherChanges.count(), 1);
     EXPECT_EQ(Text("value100"), QString());

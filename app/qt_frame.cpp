@@ -1,0 +1,385 @@
+#include "app/qt_frame.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/outside_world.h"
+
+namespace {
+
+QString Q(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// Counts, row values and the grand total are drawn in pure blue.
+void PaintBlue(QLineEdit* edit)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    edit->setPalette(palette);
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Text that would land in a field and is not all digits. Control characters
+// (Backspace, Delete) always pass, and so do Ctrl and Ctrl+Shift shortcuts
+// (copy, paste, undo, select all), which a field never types. Ctrl+Alt is
+// AltGr on Windows and types, like Alt, Meta or AltGr alone.
+bool TypesNonDigit(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    const QString text = key->text();
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() != QChar::Other_Control && !IsDigit(c); });
+}
+
+// What an input method commits into a count field: its digits only.
+bool ComposesNonDigit(const QInputMethodEvent* input)
+{
+    const QString text = input->commitString();
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !IsDigit(c); });
+}
+
+// A font of `face` whose characters are `pixels` high.
+QFont ScreenFont(std::u16string_view face, int pixels, bool bold)
+{
+    // Where a face is missing, the font mapper takes one of about its width,
+    // not the desktop's wide sans that the boxes were not made for: Arial
+    // Narrow's metric twin, and for Bernard MT Condensed a condensed face.
+    // An installed face always comes first.
+    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow")});
+    QFont::insertSubstitutions(QStringLiteral("Bernard MT Condensed"),
+                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow")});
+    QFont font(Q(face));
+    font.setPixelSize(std::max(1, pixels));
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+}  // namespace
+
+QtFrame::QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      m_resource(resource),
+      m_world(world)
+{
+    setWindowTitle(Q(resource.caption));
+    // Created in template order, which is the order the focus walks.
+    for (const dialog::Control& c : resource.controls) {
+        // Enter is handled by the frame itself, so the hidden default
+        // button that stands for it is never created.
+        if (c.Has(dialog::kHidden))
+            continue;
+        QWidget* widget = nullptr;
+        switch (c.kind) {
+        case dialog::Kind::Edit: {
+            auto* edit = new QLineEdit(this);
+            edit->setReadOnly(c.Has(dialog::kReadOnly));
+            if (c.Has(dialog::kCentred))
+                edit->setAlignment(Qt::AlignCenter);
+            if (dialog::BlueText(c.id))
+                PaintBlue(edit);
+            if (!c.description.empty())
+                edit->setAccessibleName(Q(c.description));
+            edit->installEventFilter(this);
+            connect(edit, &QLineEdit::textChanged, this, [this, id = c.id] { Route(id, dialog::Notification::Change); });
+            widget = edit;
+            break;
+        }
+        case dialog::Kind::Static: {
+            auto* label = new QLabel(Q(c.text), this);
+            // A label's text starts at the top left corner of its place.
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->lower();  // where a narrow screen makes them overlap, fields stay on top
+            widget = label;
+            break;
+        }
+        case dialog::Kind::Button: {
+            auto* button = new QPushButton(Q(c.text), this);
+            // Enter on a focused button is routed by keyPressEvent, never by
+            // Qt's default-button logic, so no button can close the sheet.
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, id = c.id] { Route(id, dialog::Notification::Clicked); });
+            widget = button;
+            break;
+        }
+        }
+        widget->setObjectName(QString::fromStdString(c.name));
+        m_controls.insert(c.id, widget);
+    }
+    // The labels name their fields for screen readers.
+    for (const dialog::Control& c : resource.controls)
+        if (auto* label = qobject_cast<QLabel*>(Control(c.id)); label && c.buddy)
+            label->setBuddy(Control(c.buddy));
+}
+
+void QtFrame::Attach(dialog::Dialog& dialog)
+{
+    m_dialog = &dialog;
+    if (dialog.OnInitDialog())
+        SetFocus(m_resource.FirstTabStop());
+}
+
+QWidget* QtFrame::Control(int id) const
+{
+    return m_controls.value(id, nullptr);
+}
+
+void QtFrame::Route(int id, dialog::Notification code)
+{
+    if (m_dialog)
+        m_dialog->Command(id, code);
+}
+
+std::u16string QtFrame::Text(int id) const
+{
+    QWidget* control = Control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text().toStdU16String();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text().toStdU16String();
+    if (auto* button = qobject_cast<QPushButton*>(control))
+        return button->text().toStdU16String();
+    return {};
+}
+
+void QtFrame::SetText(int id, std::u16string_view text)
+{
+    QWidget* control = Control(id);
+    const QString value = Q(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        // The field being typed in keeps its caret.
+        const int caret = edit->cursorPosition();
+        edit->setText(value);
+        if (edit->hasFocus())
+            edit->setCursorPosition(std::min<int>(caret, int(value.size())));
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(value);
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        button->setText(value);
+    }
+}
+
+void QtFrame::Enable(int id, bool enabled)
+{
+    if (QWidget* control = Control(id))
+        control->setEnabled(enabled);
+}
+
+bool QtFrame::IsEnabled(int id) const
+{
+    const QWidget* control = Control(id);
+    return control && control->isEnabled();
+}
+
+QWidget* QtFrame::FocusPlace() const
+{
+    QWidget* focus = focusWidget();
+    if ((!focus || focus == this) && m_focusPlace)
+        return m_focusPlace;
+    return focus;
+}
+
+int QtFrame::Focus() const
+{
+    QWidget* place = FocusPlace();
+    for (auto it = m_controls.begin(); it != m_controls.end(); ++it)
+        if (it.value() == place)
+            return it.key();
+    return 0;
+}
+
+void QtFrame::SetFocus(int id)
+{
+    if (QWidget* control = Control(id))
+        control->setFocus(Qt::OtherFocusReason);  // unlike Tab, selects nothing
+}
+
+void QtFrame::Place(const dialog::layout::Geometry& geometry)
+{
+    setWindowState(Qt::WindowMaximized);
+    const dialog::layout::Rect& w = geometry.window;
+    setGeometry(w.x, w.y, w.width, w.height);  // the whole screen, not only the work area
+    const QFont large = ScreenFont(geometry.face, geometry.largeFontPx, geometry.bold);
+    const QFont small = ScreenFont(geometry.face, geometry.smallFontPx, geometry.bold);
+    for (const dialog::layout::Placement& p : geometry.controls) {
+        QWidget* control = Control(p.id);
+        if (!control)
+            continue;
+        control->setFont(p.smallFont ? small : large);
+        control->setGeometry(p.rect.x, p.rect.y, p.rect.width, p.rect.height);
+    }
+    // What the layout leaves where the template puts it keeps the dialog
+    // font and its place in dialog units: a quarter of the average
+    // character width across, an eighth of the line height down.
+    for (const dialog::Control& c : m_resource.controls) {
+        QWidget* control = Control(c.id);
+        if (!control || geometry.at(c.id).width > 0 || c.place.width == 0)
+            continue;
+        const QFontMetrics metrics(control->font());
+        const int unitX = metrics.averageCharWidth();
+        const int unitY = metrics.height();
+        control->setGeometry(c.place.x * unitX / 4, c.place.y * unitY / 8, c.place.width * unitX / 4,
+                             c.place.height * unitY / 8);
+    }
+}
+
+void QtFrame::Invalidate()
+{
+    update();
+}
+
+bool QtFrame::KeyDown(dialog::Key key)
+{
+    const Qt::KeyboardModifiers held = m_enter ? *m_enter : m_world.Modifiers();
+    switch (key) {
+    case dialog::Key::Shift: return held.testFlag(Qt::ShiftModifier);
+    case dialog::Key::Control: return held.testFlag(Qt::ControlModifier);
+    case dialog::Key::Enter: return m_enter.has_value();
+    }
+    return false;
+}
+
+dialog::Screen QtFrame::ScreenMeasures()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect pixels = screen->geometry();
+    return {pixels.width(), pixels.height(), int(screen->logicalDotsPerInchY())};
+}
+
+dialog::Answer QtFrame::Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons)
+{
+    const QMessageBox::StandardButtons offered =
+        buttons == dialog::Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    switch (m_world.Ask(this, Q(caption), Q(text), offered)) {
+    case QMessageBox::Yes: return dialog::Answer::Yes;
+    case QMessageBox::No: return dialog::Answer::No;
+    case QMessageBox::Ok: return dialog::Answer::Ok;
+    default: return dialog::Answer::Closed;
+    }
+}
+
+std::optional<std::u16string> QtFrame::AskSavePath(std::u16string_view initialName,
+                                                   const std::vector<dialog::FileFilter>& filters)
+{
+    QStringList names;
+    for (const dialog::FileFilter& f : filters) {
+        // "*.*" would match only names with a dot here; every file is "*".
+        const QString pattern = f.pattern == u"*.*" ? QStringLiteral("*") : Q(f.pattern);
+        names << Q(f.name) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    const std::optional<QString> chosen = m_world.AskSavePath(this, Q(initialName), names);
+    if (!chosen)
+        return std::nullopt;
+    return chosen->toStdU16String();
+}
+
+void QtFrame::Open(std::u16string_view path)
+{
+    m_world.Open(Q(path));
+}
+
+std::error_code QtFrame::Delete(std::u16string_view path)
+{
+    // Into the desktop's trash, so a year of counts deleted by mistake can be
+    // taken back; where there is no trash, deleted.
+    if (QFile::moveToTrash(Q(path)))
+        return {};
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::path(path), error);
+    return error;
+}
+
+std::u16string QtFrame::ProgramPath()
+{
+    return m_world.ProgramPath().toStdU16String();
+}
+
+archive::Moment QtFrame::Now()
+{
+    return m_world.Now();
+}
+
+void QtFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);  // Esc ends the sheet here
+        return;
+    }
+    // Enter clicks a focused button and otherwise presses the hidden
+    // default button, also from the place of a button that turned itself
+    // off; it never ends the sheet.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        button->click();
+        return;
+    }
+    m_enter = event->modifiers();
+    Route(m_resource.DefaultButton(), dialog::Notification::Clicked);
+    m_enter.reset();
+}
+
+bool QtFrame::focusNextPrevChild(bool next)
+{
+    QWidget* focus = focusWidget();
+    if (qobject_cast<QPushButton*>(focus) && !focus->isEnabled()) {
+        // A focused button turning itself off: the focus keeps its place
+        // in the sequence, on the window, until a key or click moves it.
+        m_focusPlace = focus;
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (focus == this && m_focusPlace && m_dialog) {
+        if (QWidget* to = Control(m_dialog->NextTabStop(Focus(), !next))) {
+            to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::focusNextPrevChild(next);
+}
+
+bool QtFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    const int id = edit ? m_controls.key(edit, 0) : 0;
+    const dialog::Control* control = m_resource.Find(id);
+    // Leaving a field, by Tab, Enter, the mouse or for another window. Its
+    // own context menu takes the focus only for a moment: no focus loss.
+    if (event->type() == QEvent::FocusOut && control &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        Route(id, dialog::Notification::KillFocus);
+    // Digits-only fields take digits only, however the character was produced.
+    if (control && control->Has(dialog::kNumber) && !control->Has(dialog::kReadOnly)) {
+        if (event->type() == QEvent::KeyPress)
+            return TypesNonDigit(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::InputMethod) {
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            if (!ComposesNonDigit(input))
+                return false;
+            QString digits = input->commitString();
+            digits.removeIf([](QChar c) { return !IsDigit(c); });
+            QInputMethodEvent kept(input->preeditString(), input->attributes());
+            kept.setCommitString(digits, input->replacementStart(), input->replacementLength());
+            QCoreApplication::sendEvent(watched, &kept);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
