@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <tuple>
 
 #include "archive/archive_lines.h"
 #include "archive/block_file.h"
@@ -133,6 +132,7 @@ public:
                 runs_[runCount_ - 1].last = i;
             else
                 runs_[runCount_++] = {i, i};
+            closedForRuns_ = std::max(closedForRuns_, static_cast<std::size_t>(columns.field[i]) + 1);
         }
     }
 
@@ -187,7 +187,7 @@ public:
         anyLine_ = true;
         if (html_)
             HtmlRow(cells, textBytes, regrouped, line.markup);
-        else if (regrouped == 0 && line.closed == kAllClosed)
+        else if (regrouped == 0 && line.closed >= closedForRuns_)
             CsvRuns(cells, textBytes);
         else
             CsvRow(cells, textBytes);
@@ -232,8 +232,6 @@ private:
     // of at most "<TD align=\"center\">" and "</TD>", "</TR>".
     static constexpr std::size_t kHtmlRowMarkup = 4 + 6 * (19 + 5) + 5;
 
-    static constexpr std::size_t kAllClosed = std::tuple_size_v<LineFields>;
-
     void HtmlRow(const Cells& cells, std::size_t textBytes, unsigned regrouped, bool markup)
     {
         char* to = out_.Reserve(kHtmlRowMarkup + (markup ? kMostPerEscape : 1) * textBytes + cells.size() * kStep);
@@ -256,8 +254,8 @@ private:
         out_.Commit(Put(to, "</TR>"));
     }
 
-    // Every field of the line closed by its ";" and no cell changed: the
-    // row is the line's runs of shown fields.
+    // Every shown field closed by its ";" in the line and no cell changed:
+    // the row is the line's runs of shown fields.
     void CsvRuns(const Cells& cells, std::size_t textBytes)
     {
         char* to = out_.Reserve(textBytes + cells.size() + 2 + runCount_ * kStep);
@@ -311,6 +309,7 @@ private:
     };
     std::array<Run, 6> runs_{};
     std::size_t runCount_ = 0;
+    std::size_t closedForRuns_ = 0;  // fields a line must close for its runs to be whole
 };
 
 // Where a name leads once every link on it is followed, also when the file

@@ -15,7 +15,8 @@
 // the report holds into a new file in the same folder, with one write loop of
 // the buffer size the report writes with. At N each report and its yardstick
 // run a few times in turn, and the best time of each gives the ratio, so that
-// other work on the machine weighs on both alike.
+// other work on the machine weighs on both alike. Beside it stands the floor:
+// reading the archive as well, as every report must.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,7 +187,21 @@ bool PlainWrite(const fs::path& out, std::uintmax_t bytes)
     return !file.Close() && ok;
 }
 
-enum class Phase { Nothing, Archive, Html, Csv, Plain };
+// The floor under any report: the archive read block by block and as many
+// bytes as the report holds written, with nothing made in between.
+bool ReadAndWrite(const fs::path& archivePath, const fs::path& out, std::uintmax_t bytes)
+{
+    archive::BlockFile in(archivePath, archive::BlockFile::Mode::Read);
+    if (!in.isOpen())
+        return false;
+    std::string block(archive::kBlockSize, 'x');
+    std::error_code error;
+    while (in.Read(block.data(), block.size(), error) > 0) {
+    }
+    return !error && PlainWrite(out, bytes);
+}
+
+enum class Phase { Nothing, Archive, Html, Csv, Plain, Floor };
 
 struct Outcome {
     bool ok = false;
@@ -223,6 +238,7 @@ Outcome RunInChild(Phase phase, const fs::path& archivePath, const fs::path& out
         case Phase::Html: ok = MakeReport(archivePath, out, archive::ReportKind::Html); break;
         case Phase::Csv: ok = MakeReport(archivePath, out, archive::ReportKind::Csv); break;
         case Phase::Plain: ok = PlainWrite(out, plainBytes); break;
+        case Phase::Floor: ok = ReadAndWrite(archivePath, out, plainBytes); break;
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -265,7 +281,7 @@ std::string Size(const fs::path& path)
 // A report against the plain write of its bytes: the best of `rounds` runs of
 // each, taken in turn. Each run writes a new file, as a report does.
 struct Race {
-    Outcome report, plain;
+    Outcome report, plain, floor;
     std::uintmax_t bytes = 0;
 };
 
@@ -280,24 +296,36 @@ Race RaceReport(Phase phase, const fs::path& archivePath, const fs::path& out, l
         const Outcome plain = RunInChild(Phase::Plain, {}, plainPath, 0, race.bytes);
         fs::remove(out, ec);
         const Outcome report = RunInChild(phase, archivePath, out, records);
-        if (round == 0 || plain.seconds < race.plain.seconds || !plain.ok)
-            race.plain = plain;
-        if (round == 0 || report.seconds < race.report.seconds || !report.ok)
-            race.report = report;
-        if (!plain.ok || !report.ok)
+        fs::remove(plainPath, ec);
+        const Outcome floor = RunInChild(Phase::Floor, archivePath, plainPath, 0, race.bytes);
+        const auto keepBest = [&](Outcome& best, const Outcome& now) {
+            if (round == 0 || now.seconds < best.seconds || !now.ok)
+                best = now;
+        };
+        keepBest(race.plain, plain);
+        keepBest(race.report, report);
+        keepBest(race.floor, floor);
+        if (!plain.ok || !report.ok || !floor.ok)
             break;
     }
     fs::remove(plainPath, ec);
     return race;
 }
 
+// The ratio is the report's time over the plain write's. The floor, reading
+// the archive and writing the bytes, says how much of that no report can
+// save: for the export the archive it reads is larger than what it writes.
 void PrintRace(const char* what, const Race& race)
 {
     const auto cpu = [](const Outcome& o) { return o.userSeconds + o.systemSeconds; };
-    std::printf("%-5s %7.1f MB  report %.3f s  plain write %.3f s  ratio %.2f  (CPU %.3f s / %.3f s)%s\n",
+    const auto over = [&](const Outcome& o) {
+        return race.plain.seconds > 0 ? o.seconds / race.plain.seconds : 0.0;
+    };
+    std::printf("%-5s %7.1f MB  report %.3f s  plain write %.3f s  ratio %.2f  (CPU %.3f s / %.3f s)"
+                "  floor %.3f s = %.2f%s\n",
                 what, static_cast<double>(race.bytes) / 1e6, race.report.seconds, race.plain.seconds,
-                race.plain.seconds > 0 ? race.report.seconds / race.plain.seconds : 0.0, cpu(race.report),
-                cpu(race.plain), race.report.ok && race.plain.ok ? "" : "  FAILED");
+                over(race.report), cpu(race.report), cpu(race.plain), race.floor.seconds, over(race.floor),
+                race.report.ok && race.plain.ok && race.floor.ok ? "" : "  FAILED");
 }
 
 // Per-record figures are the phase's figures over the records. The user and
@@ -384,7 +412,8 @@ int main(int argc, char** argv)
             PrintRace("html", htmlRace);
             const Race csvRace = RaceReport(Phase::Csv, archivePath, csvPath, records, kRounds);
             PrintRace("csv", csvRace);
-            allOk &= htmlRace.report.ok && htmlRace.plain.ok && csvRace.report.ok && csvRace.plain.ok;
+            for (const Race* race : {&htmlRace, &csvRace})
+                allOk &= race->report.ok && race->plain.ok && race->floor.ok;
             std::printf("peak memory (html / csv):");
             for (std::size_t i = 0; i + 1 < peaks.size(); i += 2)
                 std::printf("  %ld records %.1f / %.1f MB", peaks[i].first,
