@@ -43,8 +43,7 @@ QString ExtensionOf(const QString& filter)
 
 }  // namespace
 
-std::optional<QString> DesktopWorld::AskSavePath(QWidget* owner, const QString& initialName,
-                                                 const QStringList& filters)
+std::optional<QString> DesktopWorld::AskSavePath(QWidget* owner, const QString& initialName, const QStringList& filters)
 {
     QFileDialog dialog(owner);
     // A name confirmed without an extension gets the one of the type chosen
@@ -64,8 +63,7 @@ std::optional<QString> DesktopWorld::AskSavePath(QWidget* owner, const QString& 
     return dialog.selectedFiles().constFirst();
 }
 
-QMessageBox::StandardButton DesktopWorld::Ask(QWidget* owner, const QString& caption,
-                                              const QString& text,
+QMessageBox::StandardButton DesktopWorld::Ask(QWidget* owner, const QString& caption, const QString& text,
                                               QMessageBox::StandardButtons buttons)
 {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, caption, text, buttons);

@@ -29,16 +29,14 @@ public:
     virtual std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName,
                                                const QStringList& filters) = 0;
     // A message box without icon; the button pressed (NoButton when closed).
-    virtual QMessageBox::StandardButton Ask(QWidget* owner, const QString& caption,
-                                            const QString& text,
+    virtual QMessageBox::StandardButton Ask(QWidget* owner, const QString& caption, const QString& text,
                                             QMessageBox::StandardButtons buttons) = 0;
     // Opens a file with the program the desktop associates with it.
     virtual void Open(const QString& path) = 0;
 };
 
 // The message box Ask shows: no icon, the caption, text and buttons given.
-[[nodiscard]] std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& caption,
-                                                          const QString& text,
+[[nodiscard]] std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& caption, const QString& text,
                                                           QMessageBox::StandardButtons buttons);
 
 // The real world: local clock, keyboard state, Qt dialogs, the desktop.
@@ -47,8 +45,7 @@ public:
     QString ProgramPath() override;
     archive::Moment Now() override;
     Qt::KeyboardModifiers Modifiers() override;
-    std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName,
-                                       const QStringList& filters) override;
+    std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName, const QStringList& filters) override;
     QMessageBox::StandardButton Ask(QWidget* owner, const QString& caption, const QString& text,
                                     QMessageBox::StandardButtons buttons) override;
     void Open(const QString& path) override;

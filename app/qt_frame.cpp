@@ -100,7 +100,8 @@ QtFrame::QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget*
             if (!c.description.empty())
                 edit->setAccessibleName(Q(c.description));
             edit->installEventFilter(this);
-            connect(edit, &QLineEdit::textChanged, this, [this, id = c.id] { Route(id, dialog::Notification::Change); });
+            connect(edit, &QLineEdit::textChanged, this,
+                    [this, id = c.id] { Route(id, dialog::Notification::Change); });
             widget = edit;
             break;
         }
@@ -117,7 +118,8 @@ QtFrame::QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget*
             // Enter on a focused button is routed by keyPressEvent, never by
             // Qt's default-button logic, so no button can close the sheet.
             button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, [this, id = c.id] { Route(id, dialog::Notification::Clicked); });
+            connect(button, &QPushButton::clicked, this,
+                    [this, id = c.id] { Route(id, dialog::Notification::Clicked); });
             widget = button;
             break;
         }

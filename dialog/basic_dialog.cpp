@@ -38,8 +38,7 @@ void CDeravDlg::OnBnClickedRegistra()
         return;
     }
     (void)m_frame.Ask(u"Attenzione..",
-                      u"Registrato: " + m_strTotal + u" in data: " + date + u" " + time + u" " +
-                          dialog::PathText(path),
+                      u"Registrato: " + m_strTotal + u" in data: " + date + u" " + time + u" " + dialog::PathText(path),
                       dialog::Buttons::Ok);
 }
 

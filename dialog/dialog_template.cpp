@@ -1,5 +1,6 @@
 #include "dialog/dialog_template.h"
 
+#include <iterator>
 
 #include "dialog/control_ids.h"
 #include "sheet/denominations.h"
@@ -22,8 +23,8 @@ std::vector<Control> SheetControls()
     const unsigned count = kTabStop | kNumber | kCentred;
     for (std::size_t i = 0; i < sheet::kRowCount; ++i) {
         const std::u16string label = Widen(kDenominations[i].label);
-        controls.push_back({kDenominations[i].countId, Kind::Edit, u"", count, std::string("count") + kDenominations[i].key,
-                            u"Pezzi da " + label + u" euro"});
+        controls.push_back({kDenominations[i].countId, Kind::Edit, u"", count,
+                            std::string("count") + kDenominations[i].key, u"Pezzi da " + label + u" euro"});
     }
     controls.push_back({ids::kTotal, Kind::Edit, u"", count | kReadOnly, "total", u"Totale"});
 
@@ -80,7 +81,7 @@ Template TillTemplate(std::u16string_view amountLabel)
 {
     Template t{u"Numora 1.0", SheetControls()};
     const unsigned field = kTabStop | kCentred;
-    t.controls.insert(t.controls.end(), {
+    const Control more[] = {
         {ids::kTab, Kind::Button, u"TAB", kDefault | kHidden | kTabStop, "tab"},
         {ids::kRegistra, Kind::Button, u"REGISTRA", kTabStop, "registra"},
         {ids::kAmountLabel, Kind::Static, std::u16string(amountLabel), 0, "amountLabel", u"", ids::kAmount},
@@ -90,17 +91,19 @@ Template TillTemplate(std::u16string_view amountLabel)
         {ids::kResto, Kind::Button, u"Resto", kTabStop, "resto"},
         {ids::kNoteLabel, Kind::Static, u"Nota", 0, "noteLabel", u"", ids::kNote},
         {ids::kNote, Kind::Edit, u"", kTabStop, "note"},
-    });
+    };
+    t.controls.insert(t.controls.end(), std::begin(more), std::end(more));
     return t;
 }
 
 Template BasicTemplate()
 {
     Template t{u"Raziz", SheetControls()};
-    t.controls.insert(t.controls.end(), {
+    const Control more[] = {
         {ids::basic::kTab, Kind::Button, u"TAB", kDefault | kHidden | kTabStop, "tab"},
         {ids::basic::kRegistra, Kind::Button, u"REGISTRA", kTabStop, "registra", u"", 0, {7, 12, 70, 45}},
-    });
+    };
+    t.controls.insert(t.controls.end(), std::begin(more), std::end(more));
     return t;
 }
 

@@ -34,10 +34,10 @@ struct Control {
     Kind kind;
     std::u16string text;  // a static's or button's text; empty for edits
     unsigned style;
-    std::string name;            // a stable name for the id: "count500", "registra"
+    std::string name;              // a stable name for the id: "count500", "registra"
     std::u16string description{};  // what a screen reader says of an edit; may be empty
-    int buddy = 0;               // a static's field, named by it for screen readers
-    DialogUnits place{};         // where the template puts it (unplaced controls only)
+    int buddy = 0;                 // a static's field, named by it for screen readers
+    DialogUnits place{};           // where the template puts it (unplaced controls only)
 
     [[nodiscard]] bool Has(unsigned s) const { return (style & s) == s; }
 };

@@ -1,5 +1,7 @@
 #include "dialog/layout.h"
 
+#include <iterator>
+
 #include "dialog/control_ids.h"
 #include "sheet/denominations.h"
 
@@ -30,13 +32,11 @@ void PlaceSheet(Geometry& g, int W, int H, int rows)
     };
     for (bool value : {false, true})
         for (const sheet::Denomination& d : sheet::kDenominations)
-            g.controls.push_back({value ? d.valueId : d.countId,
-                                  {column(d, value), line(d.row) + 30, fieldW, fieldH}});
+            g.controls.push_back({value ? d.valueId : d.countId, {column(d, value), line(d.row) + 30, fieldW, fieldH}});
     g.controls.push_back({sheet::kTotalId, {200, 30, (2 * W) / 6 - 5, fieldH}});
     for (const sheet::Denomination& d : sheet::kDenominations)
-        g.controls.push_back({d.labelId,
-                              {d.kind == sheet::Kind::Note ? 50 : (3 * W) / 6, line(d.row) + H / 27,
-                               W / 14, H / rows}});
+        g.controls.push_back(
+            {d.labelId, {d.kind == sheet::Kind::Note ? 50 : (3 * W) / 6, line(d.row) + H / 27, W / 14, H / rows}});
 }
 
 Geometry TillLayout(int W, int H, int dpiY)
@@ -52,7 +52,7 @@ Geometry TillLayout(int W, int H, int dpiY)
     const int row8 = (8 * H) / 12;
     const int row9 = (9 * H) / 12;
     const int noteRow = H / 24 + row8;
-    g.controls.insert(g.controls.end(), {
+    const Placement more[] = {
         {ids::kAmount, {250, row8 + 30, fieldW, fieldH}},
         {ids::kCash, {250, row9 + 30, fieldW, fieldH}},
         {ids::kNote, {(3 * W) / 6 + 200, noteRow + 30, (2 * W) / 6 - 5, fieldH}, true},
@@ -61,7 +61,8 @@ Geometry TillLayout(int W, int H, int dpiY)
         {ids::kNoteLabel, {W / 2, noteRow + H / 27, W / 14 + 100, H / 12}},
         {ids::kRegistra, {W / 6 + 250, row9 + 30, W / 6 - 55, fieldH}},
         {ids::kResto, {W / 6 + 250, row8 + 30, W / 6 - 55, fieldH}},
-    });
+    };
+    g.controls.insert(g.controls.end(), std::begin(more), std::end(more));
     return g;
 }
 

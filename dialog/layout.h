@@ -25,10 +25,10 @@ struct Placement {
 struct Geometry {
     Rect window;                      // the whole screen
     std::vector<Placement> controls;  // in the order they are placed
-    int largeFontPx = 0;  // character height of the sheet's font
-    int smallFontPx = 0;  // the note's font; 0 where there is none
-    std::u16string_view face;  // both fonts' face name
-    bool bold = false;         // both fonts' weight: bold or normal
+    int largeFontPx = 0;              // character height of the sheet's font
+    int smallFontPx = 0;              // the note's font; 0 where there is none
+    std::u16string_view face;         // both fonts' face name
+    bool bold = false;                // both fonts' weight: bold or normal
 
     // The rectangle of control `id`; an empty one when it is not placed.
     [[nodiscard]] Rect at(int id) const;

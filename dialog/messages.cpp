@@ -74,8 +74,7 @@ std::u16string ReportFailedText(const archive::FileStatus& status)
     if (status.failure == archive::FileStatus::Failure::IsArchive)
         return u"Il report non pu\u00f2 sostituire il file archivio\n" + PathText(status.path) +
                u"\nScegliere un altro nome.";
-    return u"Report NON scritto: errore sul file\n" + PathText(status.path) + u"\n(" + ReasonText(status.error) +
-           u").";
+    return u"Report NON scritto: errore sul file\n" + PathText(status.path) + u"\n(" + ReasonText(status.error) + u").";
 }
 
 std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16string_view reason)

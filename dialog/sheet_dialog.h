@@ -43,11 +43,11 @@ protected:
     // to the previous one; a click without Enter moves nothing.
     void OnBnClickedTab();
 
-    sheet::CountTexts m_strCount;                            // 1010-1016, 1024-1030, 1038
+    sheet::CountTexts m_strCount;                             // 1010-1016, 1024-1030, 1038
     std::array<std::u16string, sheet::kRowCount> m_strValue;  // 1017-1023, 1031-1037, 1039
-    std::u16string m_strTotal;                               // 1040
-    std::u16string m_strFolder;    // the program file's folder, without a trailing separator
-    std::u16string m_strBaseName;  // its name up to the first dot
+    std::u16string m_strTotal;                                // 1040
+    std::u16string m_strFolder;                               // the program file's folder, without a trailing separator
+    std::u16string m_strBaseName;                             // its name up to the first dot
 
 private:
     Rules m_rules;

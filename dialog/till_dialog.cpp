@@ -190,9 +190,9 @@ bool CDeravDlg::WriteReport()
                             {{u"Html file", u"*.html"}, {u"Csv file", u"*.csv"}, {u"All Files", u"*.*"}});
     if (!chosen)
         return false;
-    const archive::FileStatus written = archive::WriteReport(
-        ArchivePath(), std::filesystem::path(*chosen), archive::KindOfReport(*chosen), m_edition.report,
-        {archive::DateText(moment), archive::TimeText(moment), m_strNote});
+    const archive::FileStatus written =
+        archive::WriteReport(ArchivePath(), std::filesystem::path(*chosen), archive::KindOfReport(*chosen),
+                             m_edition.report, {archive::DateText(moment), archive::TimeText(moment), m_strNote});
     if (!written.ok()) {
         Tell(dialog::ReportFailedText(written));
         return false;

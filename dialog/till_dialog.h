@@ -42,7 +42,7 @@ private:
 
     const dialog::TillEdition& m_edition;
     std::u16string m_strAmount, m_strCash, m_strNote;  // 1041, 1042, 1043
-    double m_dLastValue = 0;  // the value NormalizeAmount left; "Resto" leaves the change
+    double m_dLastValue = 0;                           // the value NormalizeAmount left; "Resto" leaves the change
     archive::LastOperation m_last;
 };
 

@@ -20,8 +20,8 @@ struct TillEdition {
     // True when a click of "REGISTRA" has nothing to record, only a report.
     bool (*nothingToRecord)(const archive::LastOperation& last, std::u16string_view total);
     // The archive line a click records; empties "0,00" copies in `last`.
-    std::string (*recordLine)(const archive::Moment& moment, archive::LastOperation& last,
-                              std::u16string_view total, std::u16string_view note);
+    std::string (*recordLine)(const archive::Moment& moment, archive::LastOperation& last, std::u16string_view total,
+                              std::u16string_view note);
     // The report's columns and headings.
     const archive::ReportColumns& report;
 };

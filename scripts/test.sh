@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (GUI tests run offscreen); then
-# builds and tests everything that needs no toolkit as if Qt were not there;
-# cross-compiles the Windows programs and runs their tests under Wine;
-# runs each fuzz target briefly, and the whole suite again under
+# Checks the formatting; builds everything and runs every test (GUI tests
+# run offscreen); builds and tests everything that needs no toolkit as if Qt
+# were not there; cross-compiles the Windows programs and runs their tests
+# under Wine; runs each fuzz target briefly, and the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails
 # the run.
 set -euo pipefail
@@ -15,6 +15,9 @@ numora_preset() {
   cmake --build --preset "$1" -j "$(nproc)"
   ctest --preset "$1" -j "$(nproc)"
 }
+
+# The formatted folders stay formatted.
+./scripts/format.sh --check
 
 numora_preset default build
 

@@ -4,7 +4,6 @@
 
 int main(int argc, char** argv)
 {
-    return RunProgram(argc, argv, {"Numora"}, [](OutsideWorld& world) {
-        return std::make_unique<TillWindow>(numora::kRules, world);
-    });
+    return RunProgram(argc, argv, {"Numora"},
+                      [](OutsideWorld& world) { return std::make_unique<TillWindow>(numora::kRules, world); });
 }

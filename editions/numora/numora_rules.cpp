@@ -25,9 +25,7 @@ bool NothingToRecord(const archive::LastOperation& last, std::u16string_view tot
 {
     if (!total.empty())
         return false;
-    const auto all = [&](std::u16string_view v) {
-        return last.amount == v && last.cash == v && last.change == v;
-    };
+    const auto all = [&](std::u16string_view v) { return last.amount == v && last.cash == v && last.change == v; };
     return all(u"") || all(u"0,00");
 }
 

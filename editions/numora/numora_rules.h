@@ -29,8 +29,8 @@ struct CashAndTotal {
 // The record line. First empties every copy in `last` that reads "0,00"
 // (they stay emptied for later clicks), then derives CASH and TOTALE from
 // amount, cash and the grand total.
-[[nodiscard]] std::string RecordLine(const archive::Moment& m, archive::LastOperation& last,
-                                     std::u16string_view total, std::u16string_view note);
+[[nodiscard]] std::string RecordLine(const archive::Moment& m, archive::LastOperation& last, std::u16string_view total,
+                                     std::u16string_view note);
 
 // The report: amount, CASH and TOTALE of eight-field records.
 inline constexpr archive::ReportColumns kReport{

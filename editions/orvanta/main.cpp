@@ -4,7 +4,6 @@
 
 int main(int argc, char** argv)
 {
-    return RunProgram(argc, argv, {"Orvanta"}, [](OutsideWorld& world) {
-        return std::make_unique<TillWindow>(orvanta::kRules, world);
-    });
+    return RunProgram(argc, argv, {"Orvanta"},
+                      [](OutsideWorld& world) { return std::make_unique<TillWindow>(orvanta::kRules, world); });
 }

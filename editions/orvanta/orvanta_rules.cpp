@@ -33,9 +33,9 @@ std::string RecordLine(const archive::Moment& moment, archive::LastOperation& la
                        std::u16string_view note)
 {
     dialog::EmptyZeroCopies(last);
-    return archive::RecordLine({archive::DateText(moment), archive::TimeText(moment),
-                                archive::StoredAmount(last.cash), archive::StoredAmount(last.amount),
-                                archive::StoredAmount(BankTotal(last, total)), note});
+    return archive::RecordLine({archive::DateText(moment), archive::TimeText(moment), archive::StoredAmount(last.cash),
+                                archive::StoredAmount(last.amount), archive::StoredAmount(BankTotal(last, total)),
+                                note});
 }
 
 const dialog::Template& Resource()

@@ -4,7 +4,6 @@
 
 int main(int argc, char** argv)
 {
-    return RunProgram(argc, argv, {"Raziz"}, [](OutsideWorld& world) {
-        return std::make_unique<BasicWindow>(raziz::kRules, world);
-    });
+    return RunProgram(argc, argv, {"Raziz"},
+                      [](OutsideWorld& world) { return std::make_unique<BasicWindow>(raziz::kRules, world); });
 }

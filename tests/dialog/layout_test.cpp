@@ -41,8 +41,7 @@ TEST(TillLayoutTest, ScreenOf800x600)
         const int y = 50 * d.row + 30;
         EXPECT_EQ(g.at(d.countId), (Rect{left, y, 128, 45})) << d.label;
         EXPECT_EQ(g.at(d.valueId), (Rect{right, y, 128, 45})) << d.label;
-        EXPECT_EQ(g.at(d.labelId), (Rect{d.kind == sheet::Kind::Note ? 50 : 400, 50 * d.row + 22, 57, 50}))
-            << d.label;
+        EXPECT_EQ(g.at(d.labelId), (Rect{d.kind == sheet::Kind::Note ? 50 : 400, 50 * d.row + 22, 57, 50})) << d.label;
     }
     EXPECT_EQ(g.at(sheet::kTotalId), (Rect{200, 30, 261, 45}));
     EXPECT_EQ(g.at(ids::kAmount), (Rect{250, 430, 128, 45}));
@@ -74,7 +73,7 @@ TEST(TillLayoutTest, RowsMultiplyBeforeDividing)
 {
     // On 800 lines, 7*(800/12) would put row 7 at 492.
     const layout::Geometry g = layout::TillLayout(1280, 800, 96);
-    EXPECT_EQ(g.at(kDenominations[0].countId).y, 96);  // 500 notes, row 1
+    EXPECT_EQ(g.at(kDenominations[0].countId).y, 96);   // 500 notes, row 1
     EXPECT_EQ(g.at(kDenominations[6].countId).y, 496);  // 5 notes, row 7
 }
 

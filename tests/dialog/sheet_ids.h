@@ -18,7 +18,13 @@ inline const sheet::Denomination& Row(std::string_view key)
             return d;
     throw std::invalid_argument("no row " + std::string(key));
 }
-inline int Count(std::string_view key) { return Row(key).countId; }
-inline int Value(std::string_view key) { return Row(key).valueId; }
+inline int Count(std::string_view key)
+{
+    return Row(key).countId;
+}
+inline int Value(std::string_view key)
+{
+    return Row(key).valueId;
+}
 
 }  // namespace dialog_test

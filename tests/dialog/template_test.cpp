@@ -26,7 +26,8 @@ std::vector<int> Order(const dialog::Template& t)
 std::vector<int> SheetOrder()
 {
     std::vector<int> order;
-    for (const char* key : {"500", "200", "100", "50", "20", "10", "5", "2", "1", "050", "020", "010", "005", "002", "001"})
+    for (const char* key :
+         {"500", "200", "100", "50", "20", "10", "5", "2", "1", "050", "020", "010", "005", "002", "001"})
         order.push_back(Count(key));
     order.push_back(ids::kTotal);
     for (const char* key : {"200", "500", "100", "50", "20", "10", "5"})
@@ -103,7 +104,8 @@ TEST(TemplateTest, BlueAreTheCountsValuesAndTotal)
 {
     const dialog::Template t = dialog::TillTemplate(u"Importo");
     for (const dialog::Control& c : t.controls) {
-        const bool sheetField = c.kind == Kind::Edit && c.id != ids::kAmount && c.id != ids::kCash && c.id != ids::kNote;
+        const bool sheetField =
+            c.kind == Kind::Edit && c.id != ids::kAmount && c.id != ids::kCash && c.id != ids::kNote;
         EXPECT_EQ(dialog::BlueText(c.id), sheetField) << c.id;
     }
 }

@@ -82,30 +82,64 @@ TEST_F(TillDialogTest, EventsAndWhatTheSheetShows)
         std::map<int, std::u16string> shows;
         bool registra, resto;
     } const steps[] = {
-        {"3 in the 500 row", [](FakeFrame& f) { f.Type(Count("500"), u"3"); },
+        {"3 in the 500 row",
+         [](FakeFrame& f) { f.Type(Count("500"), u"3"); },
          {{Value("500"), u"1500"}, {ids::kTotal, u"1.500,00"}, {ids::kAmount, u"0,00"}, {ids::kCash, u"0,00"}},
-         true, false},
-        {"30 in the 500 row", [](FakeFrame& f) { f.Type(Count("500"), u"30"); },
-         {{Value("500"), u"15000"}, {ids::kTotal, u"15.000,00"}}, true, false},
-        {"two coins of 0,50", [](FakeFrame& f) { f.Type(Count("050"), u"2"); },
-         {{Value("050"), u"1.00"}, {ids::kTotal, u"15.001,00"}}, true, false},
-        {"a pasted count read to its first non-digit", [](FakeFrame& f) { f.Type(Count("10"), u"7 pezzi"); },
-         {{Value("10"), u"70"}, {ids::kTotal, u"15.071,00"}}, true, false},
-        {"amount typed", [](FakeFrame& f) { f.Type(ids::kAmount, u"12.5"); }, {{ids::kAmount, u"12.5"}}, false,
+         true,
+         false},
+        {"30 in the 500 row",
+         [](FakeFrame& f) { f.Type(Count("500"), u"30"); },
+         {{Value("500"), u"15000"}, {ids::kTotal, u"15.000,00"}},
+         true,
+         false},
+        {"two coins of 0,50",
+         [](FakeFrame& f) { f.Type(Count("050"), u"2"); },
+         {{Value("050"), u"1.00"}, {ids::kTotal, u"15.001,00"}},
+         true,
+         false},
+        {"a pasted count read to its first non-digit",
+         [](FakeFrame& f) { f.Type(Count("10"), u"7 pezzi"); },
+         {{Value("10"), u"70"}, {ids::kTotal, u"15.071,00"}},
+         true,
+         false},
+        {"amount typed", [](FakeFrame& f) { f.Type(ids::kAmount, u"12.5"); }, {{ids::kAmount, u"12.5"}}, false, true},
+        {"amount left: a point alone is the decimal separator",
+         [](FakeFrame& f) { f.SetFocus(ids::kCash); },
+         {{ids::kAmount, u"12,50"}},
+         false,
          true},
-        {"amount left: a point alone is the decimal separator", [](FakeFrame& f) { f.SetFocus(ids::kCash); },
-         {{ids::kAmount, u"12,50"}}, false, true},
-        {"cash typed and left", [](FakeFrame& f) { f.Type(ids::kCash, u"1.234"), f.SetFocus(ids::kNote); },
-         {{ids::kCash, u"1,23"}}, false, true},
-        {"a count changed again", [](FakeFrame& f) { f.Type(Count("10"), u""); },
-         {{Value("10"), u""}, {ids::kTotal, u"15.001,00"}, {ids::kAmount, u"12,50"}}, true, false},
-        {"every count deleted", [](FakeFrame& f) { f.Type(Count("500"), u""), f.Type(Count("050"), u"0"); },
-         {{Value("500"), u""}, {Value("050"), u""}, {ids::kTotal, u""}}, true, false},
-        {"a minus count lowers the total", [](FakeFrame& f) { f.Type(Count("5"), u"-1"), f.Type(Count("1"), u"-2"), f.Type(Count("020"), u"-1"), f.Type(Count("010"), u"-1"); },
-         {{Value("5"), u"-5"}, {ids::kTotal, u"-7,30"}}, true, false},
-        {"a note with ';'", [](FakeFrame& f) { f.Type(ids::kNote, u"caff\u00e8; latte"); },
-         {{ids::kNote, u"caff\u00e8. latte"}}, true, false},
-        {"a pasted line break", [](FakeFrame& f) { f.Type(ids::kNote, u"a\r\nb"); }, {{ids::kNote, u"a  b"}}, true,
+        {"cash typed and left",
+         [](FakeFrame& f) { f.Type(ids::kCash, u"1.234"), f.SetFocus(ids::kNote); },
+         {{ids::kCash, u"1,23"}},
+         false,
+         true},
+        {"a count changed again",
+         [](FakeFrame& f) { f.Type(Count("10"), u""); },
+         {{Value("10"), u""}, {ids::kTotal, u"15.001,00"}, {ids::kAmount, u"12,50"}},
+         true,
+         false},
+        {"every count deleted",
+         [](FakeFrame& f) { f.Type(Count("500"), u""), f.Type(Count("050"), u"0"); },
+         {{Value("500"), u""}, {Value("050"), u""}, {ids::kTotal, u""}},
+         true,
+         false},
+        {"a minus count lowers the total",
+         [](FakeFrame& f) {
+             f.Type(Count("5"), u"-1"), f.Type(Count("1"), u"-2"), f.Type(Count("020"), u"-1"),
+                 f.Type(Count("010"), u"-1");
+         },
+         {{Value("5"), u"-5"}, {ids::kTotal, u"-7,30"}},
+         true,
+         false},
+        {"a note with ';'",
+         [](FakeFrame& f) { f.Type(ids::kNote, u"caff\u00e8; latte"); },
+         {{ids::kNote, u"caff\u00e8. latte"}},
+         true,
+         false},
+        {"a pasted line break",
+         [](FakeFrame& f) { f.Type(ids::kNote, u"a\r\nb"); },
+         {{ids::kNote, u"a  b"}},
+         true,
          false},
     };
     for (const Step& step : steps) {
@@ -133,8 +167,8 @@ TEST_F(TillDialogTest, ButtonStatesFollowEachEvent)
         {"REGISTRA off: a click does nothing", [](FakeFrame& f) { f.Click(ids::kRegistra); }, false, true},
         {"Ctrl+Resto", [](FakeFrame& f) { f.control = true, f.Click(ids::kResto), f.control = false; }, false, true},
         {"Resto", [](FakeFrame& f) { f.Click(ids::kResto); }, true, false},
-        {"Shift+REGISTRA, prompt refused", [](FakeFrame& f) { f.shift = true, f.Click(ids::kRegistra), f.shift = false; },
-         false, true},
+        {"Shift+REGISTRA, prompt refused",
+         [](FakeFrame& f) { f.shift = true, f.Click(ids::kRegistra), f.shift = false; }, false, true},
     };
     for (const Step& step : steps) {
         step.act(frame);
@@ -155,8 +189,13 @@ TEST_F(TillDialogTest, RestoBreaksTheChangeDown)
         {u"9,71", u"10", u"9,71", u"10,00", {{"020", u"1"}, {"005", u"1"}, {"002", u"2"}}, u"0,29", u"0,29"},
         {u"12,50", u"", u"12,50", u"0,00", {{"10", u"-1"}, {"2", u"-1"}, {"050", u"-1"}}, u"-12,50", u"-12,50"},
         {u"", u"", u"0,00", u"0,00", {}, u"", u"0,00"},
-        {u"1.234", u"abc", u"1,23", u"0,00", {{"1", u"-1"}, {"020", u"-1"}, {"002", u"-1"}, {"001", u"-1"}},
-         u"-1,23", u"-1,23"},
+        {u"1.234",
+         u"abc",
+         u"1,23",
+         u"0,00",
+         {{"1", u"-1"}, {"020", u"-1"}, {"002", u"-1"}, {"001", u"-1"}},
+         u"-1,23",
+         u"-1,23"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.amount) + " / " + Narrow(c.cash));
@@ -222,11 +261,12 @@ TEST_F(TillDialogTest, UpdateDataWritesOnlyDifferencesAndStaysQuiet)
 TEST_F(TillDialogTest, EnterWalksTheFocusSequence)
 {
     const std::vector<int> forward = {
-        Count("500"), Count("200"), Count("100"), Count("50"), Count("20"), Count("10"), Count("5"),
-        Count("2"), Count("1"), Count("050"), Count("020"), Count("010"), Count("005"), Count("002"), Count("001"),
-        ids::kTotal, Value("500"), Value("200"), Value("100"), Value("50"), Value("20"), Value("10"), Value("5"),
-        Value("2"), Value("1"), Value("050"), Value("020"), Value("010"), Value("005"), Value("002"), Value("001"),
-        ids::kRegistra, ids::kAmount, ids::kCash, ids::kResto, ids::kNote, Count("500")};
+        Count("500"), Count("200"), Count("100"), Count("50"),    Count("20"),  Count("10"),  Count("5"),
+        Count("2"),   Count("1"),   Count("050"), Count("020"),   Count("010"), Count("005"), Count("002"),
+        Count("001"), ids::kTotal,  Value("500"), Value("200"),   Value("100"), Value("50"),  Value("20"),
+        Value("10"),  Value("5"),   Value("2"),   Value("1"),     Value("050"), Value("020"), Value("010"),
+        Value("005"), Value("002"), Value("001"), ids::kRegistra, ids::kAmount, ids::kCash,   ids::kResto,
+        ids::kNote,   Count("500")};
     for (std::size_t i = 1; i < forward.size(); ++i) {
         // Enter on a button presses it; the walk goes on past it as Tab would.
         if (forward[i - 1] == ids::kRegistra || forward[i - 1] == ids::kResto)
@@ -337,15 +377,18 @@ TEST_F(TillDialogTest, WhatEachClickRecords)
     } const cases[] = {
         {"empty sheet, no Resto ever", [](FakeFrame&) {}, "", true},
         {"Resto with nothing entered", [](FakeFrame& f) { f.Click(ids::kResto); }, "", true},
-        {"plain count", [](FakeFrame& f) {
+        {"plain count",
+         [](FakeFrame& f) {
              f.Type(Count("500"), u"2"), f.Type(Count("100"), u"2"), f.Type(Count("20"), u"1"),
-             f.Type(Count("10"), u"1"), f.Type(Count("2"), u"2"), f.Type(Count("050"), u"1");
-         }, "21/03/2021;09:05;;;;;1.234,50;n;\r\n", false},
+                 f.Type(Count("10"), u"1"), f.Type(Count("2"), u"2"), f.Type(Count("050"), u"1");
+         },
+         "21/03/2021;09:05;;;;;1.234,50;n;\r\n", false},
         {"sale", [](FakeFrame& f) { f.Type(ids::kAmount, u"12,50"), f.Type(ids::kCash, u"20"), f.Click(ids::kResto); },
          "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;n;\r\n", false},
         {"a count after that sale", [](FakeFrame& f) { f.Type(Count("5"), u"1"); },
          "21/03/2021;09:05;12,50;20,00;7,50;15,00;15,00;n;\r\n", false},
-        {"exact cash", [](FakeFrame& f) { f.Type(ids::kAmount, u"12,50"), f.Type(ids::kCash, u"12,50"), f.Click(ids::kResto); },
+        {"exact cash",
+         [](FakeFrame& f) { f.Type(ids::kAmount, u"12,50"), f.Type(ids::kCash, u"12,50"), f.Click(ids::kResto); },
          "21/03/2021;09:05;12,50;12,50;;;;n;\r\n", false},
     };
     std::string archive;
@@ -378,7 +421,8 @@ TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
     ASSERT_EQ(frame.boxes.size(), 2u);
     EXPECT_EQ(Narrow(frame.boxes[0].caption), "ATTENZIONE!!");
     EXPECT_EQ(frame.boxes[0].buttons, dialog::Buttons::YesNo);
-    EXPECT_EQ(Narrow(frame.boxes[0].text), "Cancellare il File Archivio Numora? " + (dir / "ArchivioNumora.csv").string());
+    EXPECT_EQ(Narrow(frame.boxes[0].text),
+              "Cancellare il File Archivio Numora? " + (dir / "ArchivioNumora.csv").string());
     EXPECT_TRUE(frame.opened.empty());
     EXPECT_EQ(frame.proposedNames.size(), 1u) << "no report";
 
