@@ -19,6 +19,16 @@ till="$scratch/Cassa è €"
 mkdir -p "$till" "$scratch/reports"
 cp "$@" "$till/"
 reports_win="Z:$(echo "$scratch/reports" | tr / '\\')"
+# The desktop's "open" is answered by a stand-in that notes what it was
+# given: a real browser would take the keyboard from the program under test.
+mkdir -p "$scratch/desktop"
+cat >"$scratch/desktop/xdg-open" <<'OPEN'
+#!/bin/sh
+printf '%s\n' "$*" >>"${0%/*}/opened"
+OPEN
+chmod +x "$scratch/desktop/xdg-open"
+export PATH="$scratch/desktop:$PATH"
+opened="$scratch/desktop/opened"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -98,6 +108,8 @@ if start Numora "Numora 1.0"; then
     grep -qF '<TD align="center">1.900,00</TD><TD>&nbsp</TD></TR>' "$report" || fail "Numora: the report's row"
     [ "$(tail -c 22 "$report")" = "</TABLE></BODY></HTML>" ] || fail "Numora: the report's end"
     [ "$(head -c 12 "$report")" = '<HTML><HEAD>' ] || fail "Numora: the report's head"
+    for _ in $(seq 50); do grep -q 'report\.html' "$opened" 2>/dev/null && break; sleep 0.2; done
+    grep -q 'report\.html' "$opened" 2>/dev/null || fail "Numora: the report was not handed to the desktop"
   else
     fail "Numora: no report written"
   fi
