@@ -20,10 +20,16 @@ namespace {
 
 #ifdef _WIN32
 constexpr char16_t kSeparator = u'\\';
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
 #else
 constexpr char16_t kSeparator = u'/';
-bool IsSeparator(char16_t c) { return c == u'/'; }
+bool IsSeparator(char16_t c)
+{
+    return c == u'/';
+}
 #endif
 
 // The archive opened for one append: the end found, the last byte read, the
@@ -83,10 +89,7 @@ public:
         }
         return {};
     }
-    [[nodiscard]] std::error_code Sync() const
-    {
-        return FlushFileBuffers(handle_) ? std::error_code() : LastError();
-    }
+    [[nodiscard]] std::error_code Sync() const { return FlushFileBuffers(handle_) ? std::error_code() : LastError(); }
     void CutTo(Offset size) const
     {
         if (Seek(size))

@@ -54,7 +54,6 @@ using LineFields = std::array<std::string_view, 8>;
 // Hands every complete line of the archive to `onLine`, in file order. Lines
 // may be of any length; a last line without a line end is not a line yet.
 // A missing archive is created empty and has no lines.
-FileStatus ReadArchive(const std::filesystem::path& path,
-                       const std::function<void(const LineFields&)>& onLine);
+FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine);
 
 }  // namespace archive

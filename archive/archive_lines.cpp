@@ -28,8 +28,7 @@ LineFields SplitLine(std::string_view line)
     return fields;
 }
 
-ArchiveLines::ArchiveLines(const std::filesystem::path& path)
-    : path_(path), file_(path, BlockFile::Mode::Read)
+ArchiveLines::ArchiveLines(const std::filesystem::path& path) : path_(path), file_(path, BlockFile::Mode::Read)
 {
     if (!file_.isOpen()) {
         atEnd_ = true;
@@ -141,8 +140,7 @@ FileStatus ArchiveLines::status() const
     return FileStatus{failure_, error_, path_};
 }
 
-FileStatus ReadArchive(const std::filesystem::path& path,
-                       const std::function<void(const LineFields&)>& onLine)
+FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine)
 {
     ArchiveLines lines(path);
     for (ArchiveLine line; lines.Next(line);)

@@ -21,10 +21,10 @@ namespace archive {
 // up to that many bytes and leave what it took too much.
 inline constexpr std::size_t kBytesPastLine = 64;
 struct ArchiveLine {
-    std::string_view text;  // without its line feed and a carriage return before it
-    LineFields fields;      // as SplitLine gives them
-    std::size_t closed = 0; // how many fields a ";" closed, at most eight
-    bool markup = false;    // the line holds "&", "<", ">" or a double quote
+    std::string_view text;   // without its line feed and a carriage return before it
+    LineFields fields;       // as SplitLine gives them
+    std::size_t closed = 0;  // how many fields a ";" closed, at most eight
+    bool markup = false;     // the line holds "&", "<", ">" or a double quote
 };
 
 class ArchiveLines {
@@ -52,11 +52,11 @@ private:
     std::error_code error_;
     std::unique_ptr<char[]> block_;  // capacity_ bytes and one chunk more to search past the end
     std::size_t capacity_ = 0;
-    std::size_t end_ = 0;    // end of the bytes read
-    std::size_t begin_ = 0;  // start of the line being read
-    std::size_t base_ = 0;   // where the chunk of `marks_` starts
-    std::size_t next_ = 0;   // where the next chunk starts
-    std::uint64_t marks_ = 0;  // bytes of the chunk not handled yet
+    std::size_t end_ = 0;                 // end of the bytes read
+    std::size_t begin_ = 0;               // start of the line being read
+    std::size_t base_ = 0;                // where the chunk of `marks_` starts
+    std::size_t next_ = 0;                // where the next chunk starts
+    std::uint64_t marks_ = 0;             // bytes of the chunk not handled yet
     std::size_t ends_[kFields + 1] = {};  // the ";" of each field; the last slot takes any after the eighth
     std::size_t closed_ = 0;
     bool markup_ = false;

@@ -45,7 +45,10 @@ long long WriteSome(int fd, const char* from, std::size_t size)
 {
     return _write(fd, from, static_cast<unsigned>(std::min(size, kMostPerCall)));
 }
-int CloseFd(int fd) { return _close(fd); }
+int CloseFd(int fd)
+{
+    return _close(fd);
+}
 #else
 int OpenPath(const std::filesystem::path& path, BlockFile::Mode mode)
 {
@@ -56,9 +59,18 @@ int OpenPath(const std::filesystem::path& path, BlockFile::Mode mode)
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
-long long ReadSome(int fd, char* to, std::size_t size) { return ::read(fd, to, size); }
-long long WriteSome(int fd, const char* from, std::size_t size) { return ::write(fd, from, size); }
-int CloseFd(int fd) { return ::close(fd); }
+long long ReadSome(int fd, char* to, std::size_t size)
+{
+    return ::read(fd, to, size);
+}
+long long WriteSome(int fd, const char* from, std::size_t size)
+{
+    return ::write(fd, from, size);
+}
+int CloseFd(int fd)
+{
+    return ::close(fd);
+}
 #endif
 
 }  // namespace

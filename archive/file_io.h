@@ -60,7 +60,10 @@ inline std::error_code Win32Error(DWORD error)
 }
 
 // The calling thread's last Win32 error; read it on the line that failed.
-inline std::error_code LastError() { return Win32Error(GetLastError()); }
+inline std::error_code LastError()
+{
+    return Win32Error(GetLastError());
+}
 #endif
 
 }  // namespace archive

@@ -69,10 +69,9 @@ inline std::uint64_t StructureMask(const char* at)
     std::uint64_t mask = 0;
     for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, feed)),
-                         _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit1), angle),
-                                      _mm_cmpeq_epi8(_mm_or_si128(v, bit2), amp)));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, feed)),
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit1), angle), _mm_cmpeq_epi8(_mm_or_si128(v, bit2), amp)));
         mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * i);
     }
     return mask;

@@ -142,15 +142,16 @@ public:
             // The page says its encoding: a browser left to guess it from a
             // few accented letters may take another code page ("lunedì" as
             // "lunedė").
-            out_.Append("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">"
-                        "<TITLE>Report</TITLE><style type=\"text/css\">.Font {font-family: "
-                        "Arial Narrow;font-size: 12px;}\r\n");
+            out_.Append(
+                "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">"
+                "<TITLE>Report</TITLE><style type=\"text/css\">.Font {font-family: "
+                "Arial Narrow;font-size: 12px;}\r\n");
             for (const char* line :
                  {".ShdFotoMenu{", "font-family: Bernard MT Condensed,arial,verdana,Helvetica,sans-serif;",
                   "font-size: 12px;", "font-color: #fff;", "width: 100%;", "border: 2px solid #222;",
                   "background: #fed;", "vertical-align: middle;", "-moz-box-shadow: 5px 5px 10px 7px #555;",
-                  "-webkit-box-shadow: 5px 5px 10px 7px #555;", "box-shadow: 5px 5px 10px 7px #555;", "}",
-                  "</style>", "</HEAD>"}) {
+                  "-webkit-box-shadow: 5px 5px 10px 7px #555;", "box-shadow: 5px 5px 10px 7px #555;", "}", "</style>",
+                  "</HEAD>"}) {
                 out_.Append(line);
                 out_.Append("\r\n");
             }
@@ -206,9 +207,9 @@ public:
         const std::string date = Latin1(stamp.date), time = Latin1(stamp.time), note = Latin1(stamp.note);
         if (html_) {
             HeadRow(columns_.htmlTotalHeads);
-            const std::string_view opens[] = {
-                "<TR><TH align=\"center\">",     "</TH><TH align = \"center\">", "</TH><TH align=\"center\">",
-                "</TH><TH align = \"center\">", "</TH><TH align = \"center\">", "</TH><TH align = \"left\">"};
+            const std::string_view opens[] = {"<TR><TH align=\"center\">",    "</TH><TH align = \"center\">",
+                                              "</TH><TH align=\"center\">",   "</TH><TH align = \"center\">",
+                                              "</TH><TH align = \"center\">", "</TH><TH align = \"left\">"};
             const std::string_view texts[] = {date, time, totals[0], totals[1], totals[2], note};
             for (std::size_t i = 0; i < std::size(opens); ++i) {
                 out_.Append(opens[i]);
@@ -217,9 +218,9 @@ public:
             out_.Append("</TH></TR></TABLE></BODY></HTML>");
         } else {
             Words(columns_.csvTotalHeads);
-            for (const std::string_view text : {std::string_view(date), std::string_view(time),
-                                                std::string_view(totals[0]), std::string_view(totals[1]),
-                                                std::string_view(totals[2]), std::string_view(note)}) {
+            for (const std::string_view text :
+                 {std::string_view(date), std::string_view(time), std::string_view(totals[0]),
+                  std::string_view(totals[1]), std::string_view(totals[2]), std::string_view(note)}) {
                 out_.Append(text);
                 out_.Append(";");
             }
@@ -358,8 +359,7 @@ ReportKind KindOfReport(std::u16string_view chosenPath)
     return html ? ReportKind::Html : ReportKind::Csv;
 }
 
-FileStatus WriteReport(const std::filesystem::path& archivePath,
-                       const std::filesystem::path& outPath, ReportKind kind,
+FileStatus WriteReport(const std::filesystem::path& archivePath, const std::filesystem::path& outPath, ReportKind kind,
                        const ReportColumns& columns, const ReportStamp& stamp)
 {
     using Failure = FileStatus::Failure;

@@ -38,8 +38,7 @@ struct ReportStamp {
 // Writes the report of the archive at `archivePath` into `outPath`, creating
 // or emptying it. Refuses an output that is the archive itself, under any
 // name. On failure the output is removed.
-FileStatus WriteReport(const std::filesystem::path& archivePath,
-                       const std::filesystem::path& outPath, ReportKind kind,
+FileStatus WriteReport(const std::filesystem::path& archivePath, const std::filesystem::path& outPath, ReportKind kind,
                        const ReportColumns& columns, const ReportStamp& stamp);
 
 }  // namespace archive

@@ -23,8 +23,7 @@ public:
     archive::Moment Now() override { return {}; }
     Qt::KeyboardModifiers Modifiers() override { return {}; }
     std::optional<QString> AskSavePath(QWidget*, const QString&, const QStringList&) override { return {}; }
-    QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&,
-                                    QMessageBox::StandardButtons) override
+    QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) override
     {
         return QMessageBox::NoButton;
     }
@@ -57,13 +56,10 @@ int main(int argc, char** argv)
     QTest::keyClicks(coins, QStringLiteral("37"));  // more than one row in the total
 
     // A typed digit then a Backspace: each is one change of the field.
-    const double keystroke = MicrosPer(times, [&](int i) {
-        QTest::keyClick(count, i % 2 ? Qt::Key_Backspace : Qt::Key_7);
-    });
+    const double keystroke =
+        MicrosPer(times, [&](int i) { QTest::keyClick(count, i % 2 ? Qt::Key_Backspace : Qt::Key_7); });
     // The change handler alone, without key event delivery.
-    const double handler = MicrosPer(times, [&](int i) {
-        count->setText(i % 2 ? QString() : QStringLiteral("12"));
-    });
+    const double handler = MicrosPer(times, [&](int i) { count->setText(i % 2 ? QString() : QStringLiteral("12")); });
     std::printf("keystroke in a count field: %.2f us (key event, row, total, buttons)\n", keystroke);
     std::printf("count-change handler alone:  %.2f us\n", handler);
     return 0;

@@ -240,15 +240,13 @@ Outcome RunInChild(Phase phase, const fs::path& archivePath, const fs::path& out
         case Phase::Plain: ok = PlainWrite(out, plainBytes); break;
         case Phase::Floor: ok = ReadAndWrite(archivePath, out, plainBytes); break;
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const bool sent = write(pipeFd[1], &seconds, sizeof seconds) == sizeof seconds;
         _exit(ok && sent ? 0 : 1);
     }
     close(pipeFd[1]);
     Outcome outcome;
-    const bool got = read(pipeFd[0], &outcome.seconds, sizeof outcome.seconds) ==
-                     sizeof outcome.seconds;
+    const bool got = read(pipeFd[0], &outcome.seconds, sizeof outcome.seconds) == sizeof outcome.seconds;
     close(pipeFd[0]);
     int status = 0;
     rusage usage{};
@@ -318,14 +316,13 @@ Race RaceReport(Phase phase, const fs::path& archivePath, const fs::path& out, l
 void PrintRace(const char* what, const Race& race)
 {
     const auto cpu = [](const Outcome& o) { return o.userSeconds + o.systemSeconds; };
-    const auto over = [&](const Outcome& o) {
-        return race.plain.seconds > 0 ? o.seconds / race.plain.seconds : 0.0;
-    };
-    std::printf("%-5s %7.1f MB  report %.3f s  plain write %.3f s  ratio %.2f  (CPU %.3f s / %.3f s)"
-                "  floor %.3f s = %.2f%s\n",
-                what, static_cast<double>(race.bytes) / 1e6, race.report.seconds, race.plain.seconds,
-                over(race.report), cpu(race.report), cpu(race.plain), race.floor.seconds, over(race.floor),
-                race.report.ok && race.plain.ok && race.floor.ok ? "" : "  FAILED");
+    const auto over = [&](const Outcome& o) { return race.plain.seconds > 0 ? o.seconds / race.plain.seconds : 0.0; };
+    std::printf(
+        "%-5s %7.1f MB  report %.3f s  plain write %.3f s  ratio %.2f  (CPU %.3f s / %.3f s)"
+        "  floor %.3f s = %.2f%s\n",
+        what, static_cast<double>(race.bytes) / 1e6, race.report.seconds, race.plain.seconds, over(race.report),
+        cpu(race.report), cpu(race.plain), race.floor.seconds, over(race.floor),
+        race.report.ok && race.plain.ok && race.floor.ok ? "" : "  FAILED");
 }
 
 // Per-record figures are the phase's figures over the records. The user and
@@ -342,9 +339,8 @@ void Print(const char* what, long records, const Outcome& o, const std::string& 
         return std::string(buf);
     };
     std::printf("%-8s %9ld %8.3f s %10s %10s %10s %10s %8.1f MB%s\n", what, records, o.seconds,
-                perRecord(o.seconds).c_str(), perRecord(o.userSeconds).c_str(),
-                perRecord(o.systemSeconds).c_str(), size.c_str(),
-                static_cast<double>(o.peakKiB) / 1024.0, o.ok ? "" : "  FAILED");
+                perRecord(o.seconds).c_str(), perRecord(o.userSeconds).c_str(), perRecord(o.systemSeconds).c_str(),
+                size.c_str(), static_cast<double>(o.peakKiB) / 1024.0, o.ok ? "" : "  FAILED");
 }
 
 }  // namespace
@@ -380,10 +376,9 @@ int main(int argc, char** argv)
 
     std::printf("folder: %s\n", folder.c_str());
     const Outcome idle = RunInChild(Phase::Nothing, {}, {}, 0);
-    std::printf("a child that does nothing peaks at %.1f MB\n\n",
-                static_cast<double>(idle.peakKiB) / 1024.0);
-    std::printf("%-8s %9s %10s %10s %10s %10s %10s %11s\n", "phase", "records", "elapsed",
-                "per record", "user", "system", "file", "peak RSS");
+    std::printf("a child that does nothing peaks at %.1f MB\n\n", static_cast<double>(idle.peakKiB) / 1024.0);
+    std::printf("%-8s %9s %10s %10s %10s %10s %10s %11s\n", "phase", "records", "elapsed", "per record", "user",
+                "system", "file", "peak RSS");
 
     bool allOk = true;
     std::vector<std::pair<long, Outcome>> peaks;  // records, and the HTML and CSV peaks in turn

@@ -3,11 +3,9 @@
 #   format.sh           rewrites the files in place
 #   format.sh --check   changes nothing; fails and shows the difference when
 #                       a file is not formatted
-# The folders below are kept formatted; the others join them once the work
-# in flight there has landed, so no branch meets a reformatted file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folders=(app dialog editions tests/dialog)
+folders=(app archive bench dialog editions sheet tests win32)
 
 tool=$(command -v clang-format-14 || command -v clang-format || true)
 if [ -z "$tool" ]; then

@@ -20,8 +20,8 @@ struct Denomination {
     int labelId;         // control ids of the label, count and row-value fields
     int countId;
     int valueId;
-    int row;             // row index k within its column group
-    const char* key;     // short name for object names: "500", "050"
+    int row;          // row index k within its column group
+    const char* key;  // short name for object names: "500", "050"
 
     // Rows of 1 euro and more show whole euros; the cent coins show euros
     // with two decimals and are computed in cents.

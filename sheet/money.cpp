@@ -84,8 +84,7 @@ double StrtodClassic(const std::string& text)
 std::string Narrow(std::u16string_view text)
 {
     std::string out(text.size(), '\0');
-    std::transform(text.begin(), text.end(), out.begin(),
-                   [](char16_t c) { return c < 0x80 ? char(c) : '\x7f'; });
+    std::transform(text.begin(), text.end(), out.begin(), [](char16_t c) { return c < 0x80 ? char(c) : '\x7f'; });
     return out;
 }
 
@@ -97,9 +96,8 @@ std::string Narrow(std::u16string_view text)
 template <class Ch>
 bool ParsePlainAmount(std::basic_string_view<Ch> text, double& value)
 {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
     const bool negative = !text.empty() && text[0] == Ch('-');
     std::uint64_t digits = 0;
@@ -197,8 +195,7 @@ double CDouble(std::string_view text)
     if (!rest.empty() && (rest[0] == '+' || rest[0] == '-'))
         return 0;  // a second sign: no number
     double value = 0;
-    const auto res = std::from_chars(rest.data(), rest.data() + rest.size(), value,
-                                     std::chars_format::general);
+    const auto res = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range)
         return StrtodClassic(std::string(text));
     if (res.ec != std::errc())

@@ -171,9 +171,11 @@ struct SplitCase {
 TEST(SplitLineTest, EightFields)
 {
     const SplitCase cases[] = {
-        {"sale", "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;",
+        {"sale",
+         "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;",
          {"21/03/2021", "09:05", "12,50", "20,00", "7,50", "12,50", "12,50", "caff\xE8"}},
-        {"plain count", "21/03/2021;18:30;;;;;1.234,50;chiusura;",
+        {"plain count",
+         "21/03/2021;18:30;;;;;1.234,50;chiusura;",
          {"21/03/2021", "18:30", "", "", "", "", "1.234,50", "chiusura"}},
         {"ten fields keep eight", "1;2;3;4;5;6;7;8;9;10;", {"1", "2", "3", "4", "5", "6", "7", "8"}},
         {"after the eighth separator", "1;2;3;4;5;6;7;8;rest", {"1", "2", "3", "4", "5", "6", "7", "8"}},
@@ -249,8 +251,8 @@ TEST(ReadArchiveTest, LongLinesAreReadWholeAndLoseNothingAfterThem)
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     // Around 1 MiB, a multiple of the reader's 64 KiB chunk: the CR or the LF
     // of the long line can fall on either side of a chunk's end.
-    const std::size_t lengths[] = {2047, 2048, 4096, kMiB - 13, kMiB - 12, kMiB - 11, kMiB - 10, kMiB - 9, kMiB - 8,
-                                   kMiB, kMiB + 1, 3 * kMiB + 5};
+    const std::size_t lengths[] = {2047,      2048,     4096,     kMiB - 13, kMiB - 12, kMiB - 11,
+                                   kMiB - 10, kMiB - 9, kMiB - 8, kMiB,      kMiB + 1,  3 * kMiB + 5};
     for (const std::size_t length : lengths) {
         SCOPED_TRACE("long line of " + std::to_string(length) + " bytes");
         TempDir dir;

@@ -47,17 +47,17 @@ TEST(OrvantaRulesTest, NothingToRecordLooksAtBankCashAndTotalOnly)
         const char16_t *bank, *cash, *change, *total;
         bool nothing;
     } const cases[] = {
-        {u"", u"", u"", u"", true},                  // nothing ever entered
-        {u"0,00", u"0,00", u"0,00", u"", true},      // "Resto" with both fields empty
-        {u"", u"", u"7,50", u"", true},              // the change is not looked at
+        {u"", u"", u"", u"", true},              // nothing ever entered
+        {u"0,00", u"0,00", u"0,00", u"", true},  // "Resto" with both fields empty
+        {u"", u"", u"7,50", u"", true},          // the change is not looked at
         {u"0,00", u"0,00", u"350,00", u"", true},
-        {u"", u"", u"", u"1.234,50", false},         // a plain count
+        {u"", u"", u"", u"1.234,50", false},  // a plain count
         {u"0,00", u"0,00", u"", u"0,20", false},
         {u"1.200,00", u"0,00", u"0,00", u"", false},  // bank alone
         {u"0,00", u"350,00", u"350,00", u"350,00", false},
-        {u"0,00", u"", u"", u"", false},             // mixed: one copy "0,00", one empty
+        {u"0,00", u"", u"", u"", false},  // mixed: one copy "0,00", one empty
         {u"", u"0,00", u"", u"", false},
-        {u"0,0", u"0,00", u"", u"", false},          // "0,00" exactly, the whole text
+        {u"0,0", u"0,00", u"", u"", false},  // "0,00" exactly, the whole text
         {u"-50,00", u"", u"", u"", false},
     };
     for (const Case& c : cases) {
@@ -72,26 +72,25 @@ TEST(OrvantaRulesTest, BankTotalIsCashPlusBankOrTheGrandTotal)
     struct Case {
         const char16_t *bank, *cash, *total, *expected;
     } const cases[] = {
-        {u"", u"", u"1.234,50", u"1.234,50"},          // no bank, no cash: the count
-        {u"", u"", u"1234,5", u"1.234,5"},             // ... through the display form
+        {u"", u"", u"1.234,50", u"1.234,50"},  // no bank, no cash: the count
+        {u"", u"", u"1234,5", u"1.234,5"},     // ... through the display form
         {u"0,00", u"0,00", u"-12,50", u"-12,50"},
         {u"", u"", u"", u""},
-        {u"", u"350,00", u"350,00", u"350,00"},        // cash alone
-        {u"0,00", u"350,00", u"9,99", u"350,00"},      // the grand total does not enter
-        {u"1.200,00", u"", u"", u"1.200,00"},          // bank alone
+        {u"", u"350,00", u"350,00", u"350,00"},    // cash alone
+        {u"0,00", u"350,00", u"9,99", u"350,00"},  // the grand total does not enter
+        {u"1.200,00", u"", u"", u"1.200,00"},      // bank alone
         {u"1.200,00", u"0,00", u"350,00", u"1.200,00"},
         {u"1.200,00", u"350,00", u"350,00", u"1.550,00"},
         {u"200,00", u"-50,00", u"-50,00", u"150,00"},  // a negative value is not 0
         {u"-200,00", u"", u"", u"-200,00"},
-        {u"1.200,00", u"-1.200,00", u"", u"0,00"},     // a sum of 0 is still written
-        {u"0,10", u"0,20", u"", u"0,30"},              // to the cent, not 0,30000000000000004
+        {u"1.200,00", u"-1.200,00", u"", u"0,00"},  // a sum of 0 is still written
+        {u"0,10", u"0,20", u"", u"0,30"},           // to the cent, not 0,30000000000000004
         {u"999.999,99", u"0,01", u"", u"1.000.000,00"},
     };
     for (const Case& c : cases) {
         const LastOperation last{c.bank, c.cash, u""};
         EXPECT_EQ(Narrow(orvanta::BankTotal(last, c.total)), Narrow(c.expected))
-            << "bank \"" << Narrow(c.bank) << "\" cash \"" << Narrow(c.cash) << "\" total \"" << Narrow(c.total)
-            << '"';
+            << "bank \"" << Narrow(c.bank) << "\" cash \"" << Narrow(c.cash) << "\" total \"" << Narrow(c.total) << '"';
     }
 }
 
@@ -103,17 +102,32 @@ TEST(OrvantaRulesTest, RecordLineHasSixFieldsCashFirst)
         const char* line;
         LastOperation after;  // "0,00" copies emptied
     } const cases[] = {
-        {{u"1.200,00", u"350,00", u"350,00"}, u"350,00", u"chiusura",
-         "25/02/2021;18:30;350,00;1.200,00;1.550,00;chiusura;\r\n", {u"1.200,00", u"350,00", u"350,00"}},
+        {{u"1.200,00", u"350,00", u"350,00"},
+         u"350,00",
+         u"chiusura",
+         "25/02/2021;18:30;350,00;1.200,00;1.550,00;chiusura;\r\n",
+         {u"1.200,00", u"350,00", u"350,00"}},
         {{}, u"1.234,50", u"", "25/02/2021;18:30;;;1.234,50;;\r\n", {}},
-        {{u"1.200,00", u"0,00", u"0,00"}, u"", u"", "25/02/2021;18:30;;1.200,00;1.200,00;;\r\n",
+        {{u"1.200,00", u"0,00", u"0,00"},
+         u"",
+         u"",
+         "25/02/2021;18:30;;1.200,00;1.200,00;;\r\n",
          {u"1.200,00", u"", u""}},
-        {{u"0,00", u"350,00", u"350,00"}, u"350,00", u"", "25/02/2021;18:30;350,00;;350,00;;\r\n",
+        {{u"0,00", u"350,00", u"350,00"},
+         u"350,00",
+         u"",
+         "25/02/2021;18:30;350,00;;350,00;;\r\n",
          {u"", u"350,00", u"350,00"}},
-        {{u"200,00", u"-50,00", u"-50,00"}, u"-50,00", u"caff\u00e8", "25/02/2021;18:30;-50,00;200,00;150,00;caff\xe8;\r\n",
+        {{u"200,00", u"-50,00", u"-50,00"},
+         u"-50,00",
+         u"caff\u00e8",
+         "25/02/2021;18:30;-50,00;200,00;150,00;caff\xe8;\r\n",
          {u"200,00", u"-50,00", u"-50,00"}},
         // A bank and cash that cancel out leave TOTALE empty in the file.
-        {{u"1.200,00", u"-1.200,00", u"-1.200,00"}, u"", u"", "25/02/2021;18:30;-1.200,00;1.200,00;;;\r\n",
+        {{u"1.200,00", u"-1.200,00", u"-1.200,00"},
+         u"",
+         u"",
+         "25/02/2021;18:30;-1.200,00;1.200,00;;;\r\n",
          {u"1.200,00", u"-1.200,00", u"-1.200,00"}},
     };
     const archive::Moment moment{2021, 2, 25, 18, 30};
@@ -187,13 +201,9 @@ TEST(RazizRulesTest, TotalTextHasAPointAndNoGrouping)
         double sum;
         const char* text;
     } const cases[] = {
-        {0.0, ""},          // exactly 0: empty
-        {-0.0, ""},
-        {1501.5, "1501.50"},
-        {1234567.891, "1234567.89"},
-        {-12.5, "-12.50"},
-        {0.29, "0.29"},
-        {0.001, "0.00"},    // not exactly 0, so written
+        {0.0, ""},  // exactly 0: empty
+        {-0.0, ""},        {1501.5, "1501.50"}, {1234567.891, "1234567.89"},
+        {-12.5, "-12.50"}, {0.29, "0.29"},      {0.001, "0.00"},  // not exactly 0, so written
     };
     for (const Case& c : cases)
         EXPECT_EQ(Narrow(raziz::TotalText(c.sum)), c.text) << c.sum;
@@ -204,7 +214,7 @@ TEST(RazizRulesTest, FontFollowsHeightAndDpi)
     struct Case {
         int width, height, dpi, pixels;
     } const cases[] = {
-        {800, 600, 96, 32},    // (2*600)/5 = 240 tenths
+        {800, 600, 96, 32},  // (2*600)/5 = 240 tenths
         {800, 600, 144, 48},
         {1920, 1080, 96, 57},  // 432 tenths: 57.6 truncated
         {1366, 768, 120, 51},  // 307 tenths: 51.2

@@ -84,8 +84,17 @@ TEST(FormatAmountTest, AppendFormattedAmountMatchesOnLatin1Bytes)
 TEST(FormatAmountTest, IsIdempotentOnAnyText)
 {
     const std::u16string texts[] = {
-        u"1.2.3,4,5", u"--5", u"1e308", u"nan", u"inf", u"-,", u".,.", u"a-b.c,d",
-        std::u16string(10000, u'9'), std::u16string(10000, u'.'), std::u16string(10000, u'-'),
+        u"1.2.3,4,5",
+        u"--5",
+        u"1e308",
+        u"nan",
+        u"inf",
+        u"-,",
+        u".,.",
+        u"a-b.c,d",
+        std::u16string(10000, u'9'),
+        std::u16string(10000, u'.'),
+        std::u16string(10000, u'-'),
     };
     for (const std::u16string& text : texts) {
         const std::u16string once = FormatAmount(text);
@@ -210,7 +219,9 @@ TEST(ParseAmountTest, Latin1BytesReadLikeTheWideText)
         EXPECT_EQ(ParseAmount(std::string(c.text.begin(), c.text.end())), c.value);
     // A byte above 0x7F ends the number.
     EXPECT_EQ(ParseAmount(std::string_view("12\xB9")), 12);
-    EXPECT_EQ(ParseAmount(std::string_view("\xE8" "5")), 0);
+    EXPECT_EQ(ParseAmount(std::string_view("\xE8"
+                                           "5")),
+              0);
 }
 
 TEST(ParseAmountTest, AgreesWithTheCConversionOnManyTexts)
@@ -246,10 +257,10 @@ TEST(ParseAmountTest, AgreesWithTheCConversionOnManyTexts)
 TEST(ParseAmountTest, NoFiniteNumberReadsAsZero)
 {
     // Not a number, infinite, or beyond the double range: no amount at all.
-    for (const std::u16string& text : {std::u16string(u"1e400"), std::u16string(u"-1e400"),
-                                       std::u16string(10000, u'9'), std::u16string(u"inf"),
-                                       std::u16string(u"-infinity"), std::u16string(u"nan")}) {
-        EXPECT_EQ(ParseAmount(text), 0) << std::string(text.begin(), text.begin() + std::min<std::size_t>(text.size(), 12));
+    for (const std::u16string& text : {std::u16string(u"1e400"), std::u16string(u"-1e400"), std::u16string(10000, u'9'),
+                                       std::u16string(u"inf"), std::u16string(u"-infinity"), std::u16string(u"nan")}) {
+        EXPECT_EQ(ParseAmount(text), 0) << std::string(text.begin(),
+                                                       text.begin() + std::min<std::size_t>(text.size(), 12));
         EXPECT_EQ(NormalizeAmount(text).text, u"0,00");
     }
     EXPECT_EQ(ParseAmount(u"1e308"), 1e308);  // huge, but a number
@@ -395,11 +406,25 @@ TEST(RowValueTest, WholeEuroAndCentRows)
 TEST(MoneyRobustnessTest, BadTextNeverBreaksTheRoutines)
 {
     const std::u16string texts[] = {
-        u"1.2.3,4,5", u"--5", u"1e308", u"-1e308", u"1e999", u"nan", u"-nan", u"inf", u"-inf",
-        u"infinity", u"0x1p1000", std::u16string(3, u'\0'), std::u16string{u'\uffff', char16_t(0xD800)},
+        u"1.2.3,4,5",
+        u"--5",
+        u"1e308",
+        u"-1e308",
+        u"1e999",
+        u"nan",
+        u"-nan",
+        u"inf",
+        u"-inf",
+        u"infinity",
+        u"0x1p1000",
+        std::u16string(3, u'\0'),
+        std::u16string{u'\uffff', char16_t(0xD800)},
         u";\r\n",
-        std::u16string(10000, u'7'), std::u16string(10000, u','), std::u16string(10000, u'.'),
-        std::u16string(10000, u'-'), u"1." + std::u16string(10000, u'0') + u",5",
+        std::u16string(10000, u'7'),
+        std::u16string(10000, u','),
+        std::u16string(10000, u'.'),
+        std::u16string(10000, u'-'),
+        u"1." + std::u16string(10000, u'0') + u",5",
     };
     for (const std::u16string& text : texts) {
         SCOPED_TRACE("text of " + std::to_string(text.size()) + " characters");
@@ -438,13 +463,28 @@ protected:
 TEST_F(HostileLocaleTest, SameResultsUnderACommaDecimalLocale)
 {
     const std::vector<std::function<std::string()>> probes = {
-        [] { const auto t = AmountText(1234.5); return std::string(t.begin(), t.end()); },
-        [] { const auto t = AmountText(-0.07); return std::string(t.begin(), t.end()); },
+        [] {
+            const auto t = AmountText(1234.5);
+            return std::string(t.begin(), t.end());
+        },
+        [] {
+            const auto t = AmountText(-0.07);
+            return std::string(t.begin(), t.end());
+        },
         [] { return Exact(ParseAmount(u"1.234,56")); },
         [] { return Exact(ParseAmount(u"3,25")); },
-        [] { const auto n = NormalizeAmount(u"12.5"); return std::string(n.text.begin(), n.text.end()); },
-        [] { const auto n = NormalizeAmount(u"1.234,5"); return std::string(n.text.begin(), n.text.end()); },
-        [] { const auto t = CentRowValue(u"3", 50); return std::string(t.begin(), t.end()); },
+        [] {
+            const auto n = NormalizeAmount(u"12.5");
+            return std::string(n.text.begin(), n.text.end());
+        },
+        [] {
+            const auto n = NormalizeAmount(u"1.234,5");
+            return std::string(n.text.begin(), n.text.end());
+        },
+        [] {
+            const auto t = CentRowValue(u"3", 50);
+            return std::string(t.begin(), t.end());
+        },
         [] { return FixedTwo(1.5); },
         [] { return Exact(CDouble("1.5")); },
         [] { return Exact(CDouble("0x1.8p1")); },
@@ -460,8 +500,8 @@ TEST_F(HostileLocaleTest, SameResultsUnderACommaDecimalLocale)
     ASSERT_EQ(classic[6], "1.50");
     ASSERT_EQ(classic[7], "1.50");
 
-    const char* const candidates[] = {"it_IT.UTF-8", "it_IT.utf8", "it_IT", "de_DE.UTF-8", "de_DE.utf8",
-                                      "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "es_ES.UTF-8", "nl_NL.UTF-8"};
+    const char* const candidates[] = {"it_IT.UTF-8", "it_IT.utf8",  "it_IT",      "de_DE.UTF-8", "de_DE.utf8",
+                                      "de_DE",       "fr_FR.UTF-8", "fr_FR.utf8", "es_ES.UTF-8", "nl_NL.UTF-8"};
     const char* chosen = nullptr;
     for (const char* name : candidates) {
         if (std::setlocale(LC_ALL, name) != nullptr && std::string(std::localeconv()->decimal_point) == ",") {

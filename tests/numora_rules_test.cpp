@@ -86,17 +86,20 @@ TEST(NumoraRecordLineTest, DerivedCashAndTotal)
         {"amount, no cash, counted", {u"12,50", u"", u""}, u"1.234,50", "12,50;;;;;"},
         // Cash above the amount, breakdown untouched: both fields are the amount.
         {"sale", {u"12,50", u"20,00", u"7,50"}, u"7,50", "12,50;20,00;7,50;12,50;12,50;"},
-        {"sale over a thousand", {u"1.250,00", u"2.000,00", u"750,00"}, u"750,00",
+        {"sale over a thousand",
+         {u"1.250,00", u"2.000,00", u"750,00"},
+         u"750,00",
          "1.250,00;2.000,00;750,00;1.250,00;1.250,00;"},
         {"negative amount", {u"-5,00", u"10,00", u"15,00"}, u"15,00", "-5,00;10,00;15,00;-5,00;-5,00;"},
         // Cash above the amount, counts changed since: cash less the counted total.
-        {"count after a sale", {u"12,50", u"20,00", u"7,50"}, u"1.234,50",
-         "12,50;20,00;7,50;-1.214,50;-1.214,50;"},
+        {"count after a sale", {u"12,50", u"20,00", u"7,50"}, u"1.234,50", "12,50;20,00;7,50;-1.214,50;-1.214,50;"},
         {"sheet emptied after a sale", {u"12,50", u"20,00", u"7,50"}, u"", "12,50;20,00;7,50;20,00;20,00;"},
         {"breakdown altered", {u"12,50", u"20,00", u"7,50"}, u"7,00", "12,50;20,00;7,50;13,00;13,00;"},
         // Cash below the amount: both fields are the cash.
         {"short cash", {u"20,00", u"12,50", u"-7,50"}, u"-7,50", "20,00;12,50;-7,50;12,50;12,50;"},
-        {"short cash over a thousand", {u"2.000,00", u"1.500,00", u"-500,00"}, u"",
+        {"short cash over a thousand",
+         {u"2.000,00", u"1.500,00", u"-500,00"},
+         u"",
          "2.000,00;1.500,00;-500,00;1.500,00;1.500,00;"},
         // Exact cash: CASH empty, TOTALE the grand total as it was.
         {"exact cash", {u"12,50", u"12,50", u"0,00"}, u"", "12,50;12,50;;;;"},

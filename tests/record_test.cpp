@@ -82,9 +82,11 @@ struct RecordLineCase {
 TEST(RecordLineTest, EveryFieldEndsInASeparator)
 {
     const RecordLineCase cases[] = {
-        {"sale", {u"21/03/2021", u"09:05", u"12,50", u"20,00", u"7,50", u"12,50", u"12,50", u"caff\u00e8"},
+        {"sale",
+         {u"21/03/2021", u"09:05", u"12,50", u"20,00", u"7,50", u"12,50", u"12,50", u"caff\u00e8"},
          "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;\r\n"},
-        {"empty fields", {u"21/03/2021", u"18:30", u"", u"", u"", u"", u"1.234,50", u"chiusura"},
+        {"empty fields",
+         {u"21/03/2021", u"18:30", u"", u"", u"", u"", u"1.234,50", u"chiusura"},
          "21/03/2021;18:30;;;;;1.234,50;chiusura;\r\n"},
         {"separator in a field", {u"a;b", u";;"}, "a.b;..;\r\n"},
         {"line breaks in a field", {u"one\r\ntwo", u"\n", u"\r"}, "one  two; ; ;\r\n"},
@@ -113,14 +115,8 @@ struct StoredAmountCase {
 TEST(StoredAmountTest, ZeroIsStoredAsNothing)
 {
     const StoredAmountCase cases[] = {
-        {u"", u""},
-        {u"0,00", u""},
-        {u"-0,00", u"-0,00"},
-        {u"0,0", u"0,0"},
-        {u"12,50", u"12,50"},
-        {u"1234,5", u"1.234,5"},
-        {u"1.234,50", u"1.234,50"},
-        {u"-1214,50", u"-1.214,50"},
+        {u"", u""},           {u"0,00", u""},          {u"-0,00", u"-0,00"},       {u"0,0", u"0,0"},
+        {u"12,50", u"12,50"}, {u"1234,5", u"1.234,5"}, {u"1.234,50", u"1.234,50"}, {u"-1214,50", u"-1.214,50"},
     };
     for (const StoredAmountCase& c : cases)
         EXPECT_EQ(StoredAmount(c.amount), c.stored);

@@ -210,13 +210,16 @@ TEST(WriteReportTest, HtmlEscapesCopiedText)
         const std::string html = ReadBytes(out);
 
         const std::string cell = "<TD align=\"center\">" + c.escaped + "</TD>";
-        EXPECT_EQ(HtmlDataRows(html), "<TR>" + cell + cell + "<TD>&nbsp</TD><TD>&nbsp</TD>"
-                                      "<TD align=\"center\">1,00</TD><TD align=\"left\">" + c.escaped + "</TD></TR>")
+        EXPECT_EQ(HtmlDataRows(html), "<TR>" + cell + cell +
+                                          "<TD>&nbsp</TD><TD>&nbsp</TD>"
+                                          "<TD align=\"center\">1,00</TD><TD align=\"left\">" +
+                                          c.escaped + "</TD></TR>")
             << c.what;
         EXPECT_EQ(HtmlTotalsRow(html),
                   "<TR><TH align=\"center\">21/03/2021</TH><TH align = \"center\">09:05</TH>"
                   "<TH align=\"center\">0,00</TH><TH align = \"center\">0,00</TH><TH align = \"center\">1,00</TH>"
-                  "<TH align = \"left\">" + c.escaped + "</TH></TR></TABLE></BODY></HTML>")
+                  "<TH align = \"left\">" +
+                      c.escaped + "</TH></TR></TABLE></BODY></HTML>")
             << c.what;
     }
 }
@@ -227,8 +230,9 @@ TEST(WriteReportTest, CsvCopiesTextAsItIs)
     const fs::path archive = dir / "ArchivioNumora.csv";
     WriteBytes(archive, "21/03/2021;09:05;;;;;1,00;A&B <i>\"x\";\r\n");
     const fs::path out = dir / "report.csv";
-    ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport,
-                            {u"21/03/2021", u"09:05", u"<b>&\u00e8\u20ac"}).ok());
+    ASSERT_TRUE(
+        WriteReport(archive, out, ReportKind::Csv, numora::kReport, {u"21/03/2021", u"09:05", u"<b>&\u00e8\u20ac"})
+            .ok());
     EXPECT_EQ(ReadBytes(out),
               "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
               "21/03/2021;09:05;;;1,00;A&B <i>\"x\";\r\n"
@@ -256,8 +260,7 @@ TEST(WriteReportTest, CsvRowsAndTotals)
          head + totalsHead + "21/03/2021;09:05;;;;;\r\n"},
         // With rows, a zero sum shows.
         {"empty line", "\r\n", head + ";;;;;;\r\n" + totalsHead + "21/03/2021;09:05;0,00;0,00;0,00;;\r\n"},
-        {"sums cancel",
-         "21/03/2021;09:05;12,50;;;-3,00;3,00;a;\r\n21/03/2021;09:06;-12,50;;;3,00;-3,00;b;\r\n",
+        {"sums cancel", "21/03/2021;09:05;12,50;;;-3,00;3,00;a;\r\n21/03/2021;09:06;-12,50;;;3,00;-3,00;b;\r\n",
          head + "21/03/2021;09:05;12,50;-3,00;3,00;a;\r\n21/03/2021;09:06;-12,50;3,00;-3,00;b;\r\n" + totalsHead +
              "21/03/2021;09:05;0,00;0,00;0,00;;\r\n"},
         // Amounts are regrouped in the rows and summed with groups.
@@ -266,9 +269,10 @@ TEST(WriteReportTest, CsvRowsAndTotals)
              "21/03/2021;09:05;1.234,50;0,00;1.234,50;;\r\n"},
         // A negative CASH lowers the CASH and TOTALE sums.
         {"negative cash",
-         "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;;\r\n21/03/2021;18:30;12,50;20,00;7,50;-1.214,50;-1.214,50;;\r\n",
-         head + "21/03/2021;09:05;12,50;12,50;12,50;;\r\n21/03/2021;18:30;12,50;-1.214,50;-1.214,50;;\r\n" + totalsHead +
-             "21/03/2021;09:05;25,00;-1.202,00;-1.202,00;;\r\n"},
+         "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;;\r\n21/03/"
+         "2021;18:30;12,50;20,00;7,50;-1.214,50;-1.214,50;;\r\n",
+         head + "21/03/2021;09:05;12,50;12,50;12,50;;\r\n21/03/2021;18:30;12,50;-1.214,50;-1.214,50;;\r\n" +
+             totalsHead + "21/03/2021;09:05;25,00;-1.202,00;-1.202,00;;\r\n"},
         // Fields 4 and 5 are stored but not shown or summed.
         {"cash handed over and change", "d;t;;99,00;88,00;;;;\r\n",
          head + "d;t;;;;;\r\n" + totalsHead + "21/03/2021;09:05;0,00;0,00;0,00;;\r\n"},
@@ -321,9 +325,10 @@ TEST(WriteReportTest, MissingArchiveIsCreatedAndReportedEmpty)
     ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport, kStamp).ok());
     EXPECT_TRUE(fs::is_regular_file(archive));
     EXPECT_EQ(fs::file_size(archive), 0u);
-    EXPECT_EQ(ReadBytes(out), "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
-                              "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;\r\n"
-                              "21/03/2021;09:05;;;;;\r\n");
+    EXPECT_EQ(ReadBytes(out),
+              "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
+              "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;\r\n"
+              "21/03/2021;09:05;;;;;\r\n");
 }
 
 TEST(WriteReportTest, LongLinesDoNotEndTheReport)
@@ -334,11 +339,14 @@ TEST(WriteReportTest, LongLinesDoNotEndTheReport)
     WriteBytes(archive, "d;t;1,00;;;;;" + longNote + ";\r\nd;t;2,00;;;;;after;\r\n");
     const fs::path out = dir / "report.csv";
     ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport, kStamp).ok());
-    EXPECT_EQ(ReadBytes(out), "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
-                              "d;t;1,00;;;" + longNote + ";\r\n"
-                              "d;t;2,00;;;after;\r\n"
-                              "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;\r\n"
-                              "21/03/2021;09:05;3,00;0,00;0,00;;\r\n");
+    EXPECT_EQ(ReadBytes(out),
+              "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
+              "d;t;1,00;;;" +
+                  longNote +
+                  ";\r\n"
+                  "d;t;2,00;;;after;\r\n"
+                  "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;\r\n"
+                  "21/03/2021;09:05;3,00;0,00;0,00;;\r\n");
 }
 
 TEST(WriteReportTest, ArchiveThatCannotBeReadLeavesNoReport)

@@ -46,8 +46,14 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-    [[nodiscard]] std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+    [[nodiscard]] const std::filesystem::path& path() const
+    {
+        return path_;
+    }
+    [[nodiscard]] std::filesystem::path operator/(std::string_view name) const
+    {
+        return path_ / name;
+    }
 
 private:
     std::filesystem::path path_;

@@ -49,8 +49,8 @@ std::string Describe(const CountTexts& counts)
 TEST(RowTextTest, EachRowShowsItsOwnForm)
 {
     // Three pieces of every denomination, in table order.
-    const char16_t* const three[kRowCount] = {u"1500", u"600", u"300", u"150", u"60",   u"30",   u"15",  u"6",
-                                             u"3",    u"1.50", u"0.60", u"0.30", u"0.15", u"0.06", u"0.03"};
+    const char16_t* const three[kRowCount] = {u"1500", u"600",  u"300",  u"150",  u"60",   u"30",   u"15",  u"6",
+                                              u"3",    u"1.50", u"0.60", u"0.30", u"0.15", u"0.06", u"0.03"};
     for (std::size_t i = 0; i < kRowCount; ++i) {
         EXPECT_EQ(RowText(kDenominations[i], 3), three[i]) << "row " << kDenominations[i].key;
         EXPECT_EQ(RowText(kDenominations[i], 0), u"") << "row " << kDenominations[i].key;
@@ -72,9 +72,22 @@ TEST(SheetTotalTest, SumsEveryRow)
         {"three notes of 500", Sheet({{"500", u"3"}}), u"1.500,00"},
         {"thirty notes of 500", Sheet({{"500", u"30"}}), u"15.000,00"},
         {"two coins of 0,50", Sheet({{"050", u"2"}}), u"1,00"},
-        {"one of each", Sheet({{"500", u"1"}, {"200", u"1"}, {"100", u"1"}, {"50", u"1"}, {"20", u"1"},
-                               {"10", u"1"}, {"5", u"1"}, {"2", u"1"}, {"1", u"1"}, {"050", u"1"},
-                               {"020", u"1"}, {"010", u"1"}, {"005", u"1"}, {"002", u"1"}, {"001", u"1"}}),
+        {"one of each",
+         Sheet({{"500", u"1"},
+                {"200", u"1"},
+                {"100", u"1"},
+                {"50", u"1"},
+                {"20", u"1"},
+                {"10", u"1"},
+                {"5", u"1"},
+                {"2", u"1"},
+                {"1", u"1"},
+                {"050", u"1"},
+                {"020", u"1"},
+                {"010", u"1"},
+                {"005", u"1"},
+                {"002", u"1"},
+                {"001", u"1"}}),
          u"888,88"},
         {"cents adding up to whole euros", Sheet({{"010", u"7"}, {"020", u"4"}, {"001", u"50"}}), u"2,00"},
         // Nothing counted: no total at all, never "0,00".
@@ -88,8 +101,8 @@ TEST(SheetTotalTest, SumsEveryRow)
         {"pasted text", Sheet({{"5", u"12abc"}, {"001", u"7 coins"}}), u"60,07"},
         // Rows beyond 32 bits add up without wrapping.
         {"five million notes of 500", Sheet({{"500", u"5000000"}}), u"2.500.000.000,00"},
-        {"five million of each note",
-         Sheet({{"500", u"5000000"}, {"200", u"5000000"}, {"100", u"5000000"}}), u"4.000.000.000,00"},
+        {"five million of each note", Sheet({{"500", u"5000000"}, {"200", u"5000000"}, {"100", u"5000000"}}),
+         u"4.000.000.000,00"},
     };
     for (const TotalCase& c : cases)
         EXPECT_EQ(TotalText(SheetSum(c.counts, ReadCount)), c.total) << c.what;
@@ -135,11 +148,29 @@ TEST(ChangeBreakdownTest, GreedyLargestFirst)
     const BreakdownCase cases[] = {
         {u"7,50", Sheet({{"5", u"1"}, {"2", u"1"}, {"050", u"1"}})},
         {u"0,29", Sheet({{"020", u"1"}, {"005", u"1"}, {"002", u"2"}})},
-        {u"888,88", Sheet({{"500", u"1"}, {"200", u"1"}, {"100", u"1"}, {"50", u"1"}, {"20", u"1"},
-                           {"10", u"1"}, {"5", u"1"}, {"2", u"1"}, {"1", u"1"}, {"050", u"1"},
-                           {"020", u"1"}, {"010", u"1"}, {"005", u"1"}, {"002", u"1"}, {"001", u"1"}})},
-        {u"1.234,56", Sheet({{"500", u"2"}, {"200", u"1"}, {"20", u"1"}, {"10", u"1"}, {"2", u"2"},
-                             {"050", u"1"}, {"005", u"1"}, {"001", u"1"}})},
+        {u"888,88", Sheet({{"500", u"1"},
+                           {"200", u"1"},
+                           {"100", u"1"},
+                           {"50", u"1"},
+                           {"20", u"1"},
+                           {"10", u"1"},
+                           {"5", u"1"},
+                           {"2", u"1"},
+                           {"1", u"1"},
+                           {"050", u"1"},
+                           {"020", u"1"},
+                           {"010", u"1"},
+                           {"005", u"1"},
+                           {"002", u"1"},
+                           {"001", u"1"}})},
+        {u"1.234,56", Sheet({{"500", u"2"},
+                             {"200", u"1"},
+                             {"20", u"1"},
+                             {"10", u"1"},
+                             {"2", u"2"},
+                             {"050", u"1"},
+                             {"005", u"1"},
+                             {"001", u"1"}})},
         {u"0,99", Sheet({{"050", u"1"}, {"020", u"2"}, {"005", u"1"}, {"002", u"2"}})},
         {u"4,44", Sheet({{"2", u"2"}, {"020", u"2"}, {"002", u"2"}})},
         {u"0,01", Sheet({{"001", u"1"}})},

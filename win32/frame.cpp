@@ -18,8 +18,14 @@ namespace {
 constexpr int kDialogResource = 102;
 constexpr int kIconResource = 128;
 
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-std::u16string U16(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+std::wstring Wide(std::u16string_view text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+std::u16string U16(std::wstring_view text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 class Frame final : public dialog::Frame {
 public:
@@ -61,17 +67,13 @@ public:
         if (c == nullptr)
             return;
         switch (code) {
-        case EN_SETFOCUS:
-            m_focusPlace = 0;
-            return;
+        case EN_SETFOCUS: m_focusPlace = 0; return;
         case BN_SETFOCUS:
             m_focusPlace = 0;
             // Enter presses the focused button, not the hidden one.
             SendMessageW(m_hwnd, DM_SETDEFID, WPARAM(id), 0);
             return;
-        case BN_KILLFOCUS:
-            SendMessageW(m_hwnd, DM_SETDEFID, WPARAM(m_resource.DefaultButton()), 0);
-            return;
+        case BN_KILLFOCUS: SendMessageW(m_hwnd, DM_SETDEFID, WPARAM(m_resource.DefaultButton()), 0); return;
         case EN_CHANGE: m_dialog->Command(id, dialog::Notification::Change); return;
         case EN_KILLFOCUS: m_dialog->Command(id, dialog::Notification::KillFocus); return;
         case BN_CLICKED:
@@ -201,7 +203,8 @@ public:
     dialog::Screen ScreenMeasures() override
     {
         const WindowDC dc(m_hwnd);
-        return {GetDeviceCaps(dc.get(), HORZRES), GetDeviceCaps(dc.get(), VERTRES), GetDeviceCaps(dc.get(), LOGPIXELSY)};
+        return {GetDeviceCaps(dc.get(), HORZRES), GetDeviceCaps(dc.get(), VERTRES),
+                GetDeviceCaps(dc.get(), LOGPIXELSY)};
     }
 
     dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override
@@ -367,16 +370,14 @@ int RunDialog(HINSTANCE instance, const dialog::Template& resource,
 
 int RunTill(HINSTANCE instance, const dialog::TillEdition& edition)
 {
-    return RunDialog(instance, edition.resource(), [&](dialog::Frame& frame) {
-        return std::make_unique<till::CDeravDlg>(frame, edition);
-    });
+    return RunDialog(instance, edition.resource(),
+                     [&](dialog::Frame& frame) { return std::make_unique<till::CDeravDlg>(frame, edition); });
 }
 
 int RunBasic(HINSTANCE instance, const basic::BasicEdition& edition)
 {
-    return RunDialog(instance, edition.resource(), [&](dialog::Frame& frame) {
-        return std::make_unique<basic::CDeravDlg>(frame, edition);
-    });
+    return RunDialog(instance, edition.resource(),
+                     [&](dialog::Frame& frame) { return std::make_unique<basic::CDeravDlg>(frame, edition); });
 }
 
 }  // namespace win32

@@ -175,8 +175,7 @@ TEST(CrashTest, KilledAppendsLoseNoConfirmedRecordAndTearOnlyTheirOwnLine)
     EXPECT_EQ(now, bytes + lineEnd + after);
 
     std::printf("%d kills, %zu records confirmed, %zu torn lines, %s torn tail\n", kKills, confirmed.size(),
-                tornRounds.size(),
-                tail.empty() ? "no" : "a");
+                tornRounds.size(), tail.empty() ? "no" : "a");
 }
 
 }  // namespace

@@ -205,8 +205,7 @@ void CheckStructureMasks(std::string_view bytes)
 
 // The export: a head line, one line per archive line whose cells are the
 // line's fields (amounts regrouped), the two totals lines.
-void CheckCsv(const std::vector<std::string_view>& lines, const archive::ReportColumns& columns,
-              std::string_view csv)
+void CheckCsv(const std::vector<std::string_view>& lines, const archive::ReportColumns& columns, std::string_view csv)
 {
     const std::vector<std::string_view> rows = Lines(csv);
     Expect(rows.size() == lines.size() + 3, "the export has not one row per archive line");
@@ -266,9 +265,10 @@ void CheckHtml(const std::vector<std::string_view>& archiveLines, const archive:
     Expect(to != std::string_view::npos && html.substr(from, to - from) == rows,
            "the HTML rows are not the archive's lines");
     const std::array<std::string, 3> totals = Totals(archiveLines, columns);
-    const std::string tail = "<TR><TH align=\"center\">21/03/2021</TH><TH align = \"center\">09:05</TH><TH align=\"center\">" +
-                             totals[0] + "</TH><TH align = \"center\">" + totals[1] + "</TH><TH align = \"center\">" +
-                             totals[2] + "</TH><TH align = \"left\">nota &lt;&amp;&gt;</TH></TR></TABLE></BODY></HTML>";
+    const std::string tail =
+        "<TR><TH align=\"center\">21/03/2021</TH><TH align = \"center\">09:05</TH><TH align=\"center\">" + totals[0] +
+        "</TH><TH align = \"center\">" + totals[1] + "</TH><TH align = \"center\">" + totals[2] +
+        "</TH><TH align = \"left\">nota &lt;&amp;&gt;</TH></TR></TABLE></BODY></HTML>";
     Expect(html.size() >= tail.size() && html.substr(html.size() - tail.size()) == tail,
            "the HTML totals are not the sums of its rows");
 }

@@ -202,7 +202,8 @@ TEST_P(TillBadInputTest, LongAndForeignNotesStayInTheirField)
         const std::size_t from = last.rfind(';', last.size() - 2) + 1;
         const std::string note = last.substr(from, last.size() - 1 - from);
         const std::u16string wide = shown.toStdU16String();
-        const auto pairs = std::count_if(wide.begin(), wide.end(), [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; });
+        const auto pairs =
+            std::count_if(wide.begin(), wide.end(), [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; });
         EXPECT_EQ(note.size(), wide.size() - static_cast<std::size_t>(pairs));
     }
 }

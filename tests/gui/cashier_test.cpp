@@ -219,7 +219,8 @@ TEST_P(CashierTest, DrawsInItsFaceOrANarrowSubstitute)
         Type("amount", QStringLiteral("1.234,50"));
     }
     const QImage shot = dialog->grab().toImage();
-    shot.save(QStringLiteral("%1_%2x%3.png").arg(QLatin1String(GetParam().program)).arg(shot.width()).arg(shot.height()));
+    shot.save(
+        QStringLiteral("%1_%2x%3.png").arg(QLatin1String(GetParam().program)).arg(shot.width()).arg(shot.height()));
 
     const QString face = GetParam().till ? QStringLiteral("Bernard MT Condensed") : QStringLiteral("Arial Narrow");
     const QString substitute =
@@ -227,7 +228,8 @@ TEST_P(CashierTest, DrawsInItsFaceOrANarrowSubstitute)
     const QString expected = QFontDatabase::hasFamily(face) ? face : substitute;
     QList<QWidget*> drawn;
     for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) || (GetParam().till && qobject_cast<QPushButton*>(w)))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) ||
+            (GetParam().till && qobject_cast<QPushButton*>(w)))
             drawn << w;
     ASSERT_GE(drawn.size(), 46);
     for (const QWidget* w : drawn)
@@ -263,7 +265,12 @@ TEST_P(TillCashierTest, APressedButtonKeepsTheFocusPlace)
     };
     const auto count = [](TillCashierTest& t) { t.Type("count5", QStringLiteral("1")); };
     const ButtonPress presses[] = {
-        {"Resto clicked", [&](TillCashierTest& t) { sale(t); t.Click("resto"); }, "note", "cash"},
+        {"Resto clicked",
+         [&](TillCashierTest& t) {
+             sale(t);
+             t.Click("resto");
+         },
+         "note", "cash"},
         {"Resto by Enter",
          [&](TillCashierTest& t) {
              sale(t);
@@ -287,7 +294,12 @@ TEST_P(TillCashierTest, APressedButtonKeepsTheFocusPlace)
              t.world.modifiers = {};
          },
          "note", "cash"},
-        {"REGISTRA clicked", [&](TillCashierTest& t) { count(t); t.Click("registra"); }, "amount", "value001"},
+        {"REGISTRA clicked",
+         [&](TillCashierTest& t) {
+             count(t);
+             t.Click("registra");
+         },
+         "amount", "value001"},
         {"REGISTRA by Enter",
          [&](TillCashierTest& t) {
              count(t);
@@ -308,15 +320,14 @@ TEST_P(TillCashierTest, APressedButtonKeepsTheFocusPlace)
          "amount", "value001"},
     };
     const NextKey nextKeys[] = {
-        {Qt::Key_Return, {}, true},
-        {Qt::Key_Return, Qt::ControlModifier, false},
-        {Qt::Key_Tab, {}, true},
-        {Qt::Key_Backtab, Qt::ShiftModifier, false},
+        {Qt::Key_Return, {}, true}, {Qt::Key_Return, Qt::ControlModifier, false},
+        {Qt::Key_Tab, {}, true},    {Qt::Key_Backtab, Qt::ShiftModifier, false},
         {Qt::Key_Escape, {}, true},
     };
     for (const ButtonPress& p : presses) {
         for (const NextKey& next : nextKeys) {
-            SCOPED_TRACE(std::string(p.what) + ", then key " + QKeySequence(next.key | next.mods).toString().toStdString());
+            SCOPED_TRACE(std::string(p.what) + ", then key " +
+                         QKeySequence(next.key | next.mods).toString().toStdString());
             Open(dir.path());
             p.press(*this);
             ASSERT_FALSE(HasFailure());
@@ -347,7 +358,7 @@ TEST_P(TillCashierTest, APressedButtonKeepsTheFocusPlace)
 struct MenuCase {
     const char* field;
     QString typed;
-    QString pasted;     // through the menu's "Paste"
+    QString pasted;  // through the menu's "Paste"
     QString afterPaste;
     QString afterLeaving;
 };
@@ -364,7 +375,8 @@ TEST_P(TillCashierTest, TheContextMenuDoesNotNormalize)
         Type(c.field, c.typed);
         QApplication::clipboard()->setText(c.pasted);
         QLineEdit* field = Field(c.field);
-        QContextMenuEvent open(QContextMenuEvent::Mouse, field->rect().center(), field->mapToGlobal(field->rect().center()));
+        QContextMenuEvent open(QContextMenuEvent::Mouse, field->rect().center(),
+                               field->mapToGlobal(field->rect().center()));
         QApplication::sendEvent(field, &open);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr) << "no context menu";
@@ -398,9 +410,9 @@ TEST_P(TillCashierTest, TheContextMenuDoesNotNormalize)
 
 struct SaveCase {
     const char* what;
-    QString typed;            // empty: the proposed name as it stands
-    std::vector<int> downs;   // +1: Down in the type list, -1: Up, in turn
-    const char* saved;        // %1: the program's name
+    QString typed;           // empty: the proposed name as it stands
+    std::vector<int> downs;  // +1: Down in the type list, -1: Up, in turn
+    const char* saved;       // %1: the program's name
     bool html;
 };
 
@@ -422,7 +434,8 @@ TEST_P(TillCashierTest, TheSaveDialogAddsTheExtensionOfTheChosenType)
     const QString folder = QString::fromStdString(dir.path().string());
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString expected = QDir(folder).filePath(QString::fromLatin1(c.saved).arg(QLatin1String(GetParam().program)));
+        const QString expected =
+            QDir(folder).filePath(QString::fromLatin1(c.saved).arg(QLatin1String(GetParam().program)));
         bool driven = false;
         QTimer::singleShot(0, [&] {
             auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -466,7 +479,8 @@ TEST_P(TillCashierTest, TheSaveDialogAddsTheExtensionOfTheChosenType)
 // An environment variable set for one scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }
@@ -487,10 +501,10 @@ private:
 struct Deletion {
     const char* what;
     std::function<void(const fs::path& archive)> make;  // what stands at the archive's path
-    bool trash;            // the desktop has a trash
-    bool gone;             // nothing left at the archive's path
-    bool trashed;          // the archive's bytes are in the trash
-    const char* told;      // the reason shown, or nothing
+    bool trash;                                         // the desktop has a trash
+    bool gone;                                          // nothing left at the archive's path
+    bool trashed;                                       // the archive's bytes are in the trash
+    const char* told;                                   // the reason shown, or nothing
 };
 
 TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
@@ -535,8 +549,8 @@ TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
         Click("registra");
 
         ASSERT_GE(world.texts.size(), 1);
-        EXPECT_EQ(world.texts[0], QStringLiteral("Cancellare il File Archivio Numora? ") +
-                                      QString::fromStdString(archive.string()));
+        EXPECT_EQ(world.texts[0],
+                  QStringLiteral("Cancellare il File Archivio Numora? ") + QString::fromStdString(archive.string()));
         if (c.told) {
             ASSERT_EQ(world.texts.size(), 2);
             EXPECT_TRUE(world.texts[1].contains(QString::fromUtf8(c.told))) << world.texts[1].toStdString();

@@ -35,13 +35,25 @@ inline void PrintTo(const Edition& e, std::ostream* os)
     *os << e.program;
 }
 
-inline const Edition kNumora{"Numora", "ArchivioNumora.csv", true, 8, "21/03/2021;09:05;;;;;150,00;;\r\n",
+inline const Edition kNumora{"Numora",
+                             "ArchivioNumora.csv",
+                             true,
+                             8,
+                             "21/03/2021;09:05;;;;;150,00;;\r\n",
                              QStringLiteral("150,00"),
                              [](OutsideWorld& w) { return std::make_unique<TillWindow>(numora::kRules, w); }};
-inline const Edition kOrvanta{"Orvanta", "ArchivioOrvanta.csv", true, 6, "21/03/2021;09:05;;;150,00;;\r\n",
+inline const Edition kOrvanta{"Orvanta",
+                              "ArchivioOrvanta.csv",
+                              true,
+                              6,
+                              "21/03/2021;09:05;;;150,00;;\r\n",
                               QStringLiteral("150,00"),
                               [](OutsideWorld& w) { return std::make_unique<TillWindow>(orvanta::kRules, w); }};
-inline const Edition kRaziz{"Raziz", "DirididuDuzer.csv", false, 3, "21/03/2021;09:05;150.00;\r\n",
+inline const Edition kRaziz{"Raziz",
+                            "DirididuDuzer.csv",
+                            false,
+                            3,
+                            "21/03/2021;09:05;150.00;\r\n",
                             QStringLiteral("150.00"),
                             [](OutsideWorld& w) { return std::make_unique<BasicWindow>(raziz::kRules, w); }};
 

@@ -25,17 +25,16 @@ public:
     bool realSaveDialog = false;      // the desktop's own save dialog instead
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
-    QStringList proposedNames;  // what each save dialog proposed
-    QStringList saveFilters;    // the filters of the last save dialog
-    QStringList captions, texts;  // every message box
+    QStringList proposedNames;                    // what each save dialog proposed
+    QStringList saveFilters;                      // the filters of the last save dialog
+    QStringList captions, texts;                  // every message box
     QList<QMessageBox::StandardButtons> buttons;  // and the buttons it offered
-    QStringList opened;         // every file handed to the desktop
+    QStringList opened;                           // every file handed to the desktop
 
     QString ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
     Qt::KeyboardModifiers Modifiers() override { return modifiers; }
-    std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName,
-                                       const QStringList& filters) override
+    std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName, const QStringList& filters) override
     {
         proposedNames << initialName;
         saveFilters = filters;

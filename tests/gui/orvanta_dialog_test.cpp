@@ -35,7 +35,6 @@ public:
     fs::path ArchiveFile() const { return ArchiveText().toStdString(); }
     std::string Archive() const { return ReadBytes(ArchiveFile()); }
     bool ArchiveExists() const { return fs::exists(ArchiveFile()); }
-
 };
 
 TEST_F(OrvantaDialogTest, KeepsTheFullTitleAndLabelsTheAmountBank)
@@ -161,8 +160,7 @@ TEST_F(OrvantaDialogTest, DeletionPromptNamesTheBankArchive)
     ASSERT_EQ(world.texts.size(), 1);
     EXPECT_EQ(world.captions[0], QStringLiteral("ATTENZIONE!!"));
     EXPECT_EQ(world.buttons[0], QMessageBox::Yes | QMessageBox::No);
-    EXPECT_EQ(world.texts[0],
-              QStringLiteral("Cancellare il File Archivio Numora? ") + ArchiveText());
+    EXPECT_EQ(world.texts[0], QStringLiteral("Cancellare il File Archivio Numora? ") + ArchiveText());
     EXPECT_EQ(Archive(), "x;\r\n");
 }
 

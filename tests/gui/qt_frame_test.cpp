@@ -131,18 +131,23 @@ TEST_F(QtFrameTest, RoutesEachNotificationByControlId)
          {{sheet::kDenominations[0].countId, Notification::KillFocus, false, false},
           {count5, Notification::Change, false, false}}},
         {"a letter typed in a count", [count5](QtFrameTest& t) { QTest::keyClicks(t.Edit(count5), "x"); }, {}},
-        {"the amount clicked", [](QtFrameTest& t) { QTest::mouseClick(t.Edit(ids::kAmount), Qt::LeftButton); },
+        {"the amount clicked",
+         [](QtFrameTest& t) { QTest::mouseClick(t.Edit(ids::kAmount), Qt::LeftButton); },
          {{count5, Notification::KillFocus, false, false}}},
-        {"a letter typed in the amount", [](QtFrameTest& t) { QTest::keyClicks(t.Edit(ids::kAmount), "x"); },
+        {"a letter typed in the amount",
+         [](QtFrameTest& t) { QTest::keyClicks(t.Edit(ids::kAmount), "x"); },
          {{ids::kAmount, Notification::Change, false, false}}},
-        {"Enter in the amount", [](QtFrameTest& t) { QTest::keyClick(t.Edit(ids::kAmount), Qt::Key_Return); },
+        {"Enter in the amount",
+         [](QtFrameTest& t) { QTest::keyClick(t.Edit(ids::kAmount), Qt::Key_Return); },
          {{ids::kTab, Notification::Clicked, true, false}}},
         {"Ctrl+Enter in the amount",
          [](QtFrameTest& t) { QTest::keyClick(t.Edit(ids::kAmount), Qt::Key_Return, Qt::ControlModifier); },
          {{ids::kTab, Notification::Clicked, true, true}}},
-        {"Resto clicked", [](QtFrameTest& t) { QTest::mouseClick(t.window->Control(ids::kResto), Qt::LeftButton); },
+        {"Resto clicked",
+         [](QtFrameTest& t) { QTest::mouseClick(t.window->Control(ids::kResto), Qt::LeftButton); },
          {{ids::kAmount, Notification::KillFocus, false, false}, {ids::kResto, Notification::Clicked, false, false}}},
-        {"Enter on the focused Resto", [](QtFrameTest& t) { QTest::keyClick(t.window->Control(ids::kResto), Qt::Key_Return); },
+        {"Enter on the focused Resto",
+         [](QtFrameTest& t) { QTest::keyClick(t.window->Control(ids::kResto), Qt::Key_Return); },
          {{ids::kResto, Notification::Clicked, false, false}}},
         {"Ctrl held while REGISTRA is clicked",
          [](QtFrameTest& t) {
@@ -183,7 +188,8 @@ TEST_F(QtFrameTest, AnswersForTheDialog)
     EXPECT_EQ(window->Ask(u"C", u"T", dialog::Buttons::YesNo), dialog::Answer::Yes);
     world.answer = QMessageBox::NoButton;
     EXPECT_EQ(window->Ask(u"C", u"T", dialog::Buttons::Ok), dialog::Answer::Closed);
-    EXPECT_EQ(world.buttons, (QList<QMessageBox::StandardButtons>{QMessageBox::Yes | QMessageBox::No, QMessageBox::Ok}));
+    EXPECT_EQ(world.buttons,
+              (QList<QMessageBox::StandardButtons>{QMessageBox::Yes | QMessageBox::No, QMessageBox::Ok}));
 
     world.savePath = QStringLiteral("/x/r.csv");
     EXPECT_EQ(window->AskSavePath(u"N", {{u"Html file", u"*.html"}, {u"All Files", u"*.*"}}), u"/x/r.csv");

@@ -44,7 +44,6 @@ public:
     {
         return QStringLiteral("Registrato: ") + total + QStringLiteral(" in data: 21/03/2021 09:05 ") + ArchiveText();
     }
-
 };
 
 TEST_F(RazizDialogTest, IsTheCountSheetAloneWithOneButton)
@@ -141,8 +140,8 @@ TEST_F(RazizDialogTest, EmptySheetIsRecordedToo)
 TEST_F(RazizDialogTest, ModifierKeysChangeNothing)
 {
     CountTheUsualSheet();
-    const Qt::KeyboardModifiers held[] = {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier,
-                                          Qt::ControlModifier, Qt::ShiftModifier | Qt::ControlModifier};
+    const Qt::KeyboardModifiers held[] = {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                          Qt::ShiftModifier | Qt::ControlModifier};
     std::string expected;
     for (Qt::KeyboardModifiers mods : held) {
         world.modifiers = mods;

@@ -68,7 +68,8 @@ TEST_F(TillDialogTest, OpensEmptyOnThe500Count)
     EXPECT_TRUE(RegistraOn());
     EXPECT_TRUE(RestoOn());
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("amountLabel"))->text(), QStringLiteral("Importo"));
-    EXPECT_EQ(dialog->Dialog().ArchivePath(), fs::path(dir.filePath(QStringLiteral("ArchivioNumora.csv")).toStdString()));
+    EXPECT_EQ(dialog->Dialog().ArchivePath(),
+              fs::path(dir.filePath(QStringLiteral("ArchivioNumora.csv")).toStdString()));
 }
 
 TEST_F(TillDialogTest, TypingACountUpdatesRowTotalAndButtons)
@@ -228,12 +229,12 @@ TEST_F(TillDialogTest, ButtonStatesFollowEachEvent)
 
 TEST_F(TillDialogTest, EnterWalksTheFocusSequence)
 {
-    const QStringList forward = {
-        "count500", "count200", "count100", "count50", "count20", "count10", "count5",
-        "count2", "count1", "count050", "count020", "count010", "count005", "count002", "count001",
-        "total", "value500", "value200", "value100", "value50", "value20", "value10", "value5",
-        "value2", "value1", "value050", "value020", "value010", "value005", "value002", "value001",
-        "registra", "amount", "cash", "resto", "note", "count500"};
+    const QStringList forward = {"count500", "count200", "count100", "count50",  "count20",  "count10",  "count5",
+                                 "count2",   "count1",   "count050", "count020", "count010", "count005", "count002",
+                                 "count001", "total",    "value500", "value200", "value100", "value50",  "value20",
+                                 "value10",  "value5",   "value2",   "value1",   "value050", "value020", "value010",
+                                 "value005", "value002", "value001", "registra", "amount",   "cash",     "resto",
+                                 "note",     "count500"};
     Field("count500")->setFocus();
     for (int i = 1; i < forward.size(); ++i) {
         Key(forward[i - 1] == "registra" || forward[i - 1] == "resto" ? Qt::Key_Tab : Qt::Key_Return);

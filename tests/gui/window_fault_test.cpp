@@ -71,7 +71,8 @@ public:
         ASSERT_EQ(world.texts.size(), 1) << world.texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(world.captions[0], QStringLiteral("ATTENZIONE!!"));
         EXPECT_TRUE(world.texts[0].contains(QString::fromStdString(file.string()))) << world.texts[0].toStdString();
-        EXPECT_TRUE(world.texts[0].contains(why)) << world.texts[0].toStdString() << " does not say " << why.toStdString();
+        EXPECT_TRUE(world.texts[0].contains(why))
+            << world.texts[0].toStdString() << " does not say " << why.toStdString();
     }
 };
 
@@ -85,8 +86,7 @@ public:
 struct RecordFault {
     const char* what;
     QString reason;  // what the message says about it
-    std::function<std::optional<std::string>(const fs::path& folder, std::string& skip,
-                                             std::function<void()>& clear)>
+    std::function<std::optional<std::string>(const fs::path& folder, std::string& skip, std::function<void()>& clear)>
         make;
 };
 
@@ -187,8 +187,7 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
         GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, WindowFaultTest, testing::Values(kNumora, kOrvanta, kRaziz),
-                         EditionName);
+INSTANTIATE_TEST_SUITE_P(Editions, WindowFaultTest, testing::Values(kNumora, kOrvanta, kRaziz), EditionName);
 
 // ---------------------------------------------------------------------------
 // The report, in the editions that make one
@@ -293,7 +292,8 @@ TEST_P(TillFaultTest, ArchiveUnderAnotherNameIsRefusedAsTheReport)
     const Edition& edition = GetParam();
     std::vector<std::string> skipped;
     const ArchiveAlias aliases[] = {
-        {"a link to it", [](const fs::path&, const fs::path& around, const fs::path& archive, auto&, auto&) {
+        {"a link to it",
+         [](const fs::path&, const fs::path& around, const fs::path& archive, auto&, auto&) {
              fs::create_symlink(archive, around / "link.html");
              return around / "link.html";
          }},
@@ -313,7 +313,8 @@ TEST_P(TillFaultTest, ArchiveUnderAnotherNameIsRefusedAsTheReport)
              fs::current_path(around);
              return fs::path("..") / till.filename() / "." / archive.filename();
          }},
-        {"a link to its folder", [](const fs::path& till, const fs::path& around, const fs::path& archive, auto&, auto&) {
+        {"a link to its folder",
+         [](const fs::path& till, const fs::path& around, const fs::path& archive, auto&, auto&) {
              fs::create_directory_symlink(till, around / "alias");
              return around / "alias" / archive.filename();
          }},
@@ -428,7 +429,6 @@ TEST_P(TillFaultTest, DeletionThatFailsIsToldAndTheArchiveStays)
         GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, TillFaultTest, testing::Values(kNumora, kOrvanta),
-                         EditionName);
+INSTANTIATE_TEST_SUITE_P(Editions, TillFaultTest, testing::Values(kNumora, kOrvanta), EditionName);
 
 }  // namespace

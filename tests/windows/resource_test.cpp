@@ -25,7 +25,10 @@ namespace {
 constexpr bool kBasic = NUMORA_BASIC != 0;
 constexpr WORD kItalian = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);
 
-std::wstring Wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Wide(std::string_view ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
 std::wstring Wide(std::u16string_view text);
 
 std::string_view Resource(LPCWSTR type, LPCWSTR name, WORD language)
@@ -146,7 +149,10 @@ dialog::Template Table()
     return kBasic ? dialog::BasicTemplate() : dialog::TillTemplate(u"" NUMORA_AMOUNT_LABEL);
 }
 
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Wide(std::u16string_view text)
+{
+    return std::wstring(text.begin(), text.end());
+}
 
 std::vector<Control> ExpectedControls()
 {
@@ -180,8 +186,8 @@ TEST(DialogTemplateTest, WindowCaptionAndFont)
     const std::string_view bytes = Resource(RT_DIALOG, MAKEINTRESOURCEW(102), kItalian);
     ASSERT_FALSE(bytes.empty()) << "no Italian dialog 102";
     const Template t = ReadTemplate(bytes);
-    EXPECT_EQ(t.style & ~DWORD{DS_SETFONT}, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                                                WS_MAXIMIZEBOX | DS_MODALFRAME);
+    EXPECT_EQ(t.style & ~DWORD{DS_SETFONT},
+              WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_MODALFRAME);
     EXPECT_EQ(t.exStyle, DWORD{WS_EX_APPWINDOW});
     EXPECT_EQ(t.caption, Wide(Table().caption));
     EXPECT_EQ(t.points, 8);
@@ -212,7 +218,10 @@ TEST(DialogTemplateTest, ControlsInTemplateOrder)
     }
 }
 
-INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
 
 // The focus order the dialog manager makes of the template, with both
 // buttons enabled: each tab stop after the one before.
@@ -224,9 +233,8 @@ TEST(DialogTemplateTest, TabOrderIsTheFocusSequence)
     // Part of the focus sequence: every tab stop the user sees, in the
     // order of the template (the hidden default button is never one).
     std::vector<int> want;
-    for (const int id : {1010, 1011, 1012, 1013, 1014, 1015, 1016, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1038,
-                         1040, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1031, 1032, 1033, 1034, 1035, 1036, 1037,
-                         1039})
+    for (const int id : {1010, 1011, 1012, 1013, 1014, 1015, 1016, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1038, 1040,
+                         1017, 1018, 1019, 1020, 1021, 1022, 1023, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1039})
         want.push_back(id);
     if (kBasic) {
         want.push_back(1003);
@@ -299,15 +307,14 @@ TEST(ProgramResourcesTest, VersionBlock)
     EXPECT_EQ(VersionText(block, L"FileVersion"), L"1.0.0.1");
 
     DWORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     EXPECT_EQ(*translation, MAKELONG(0x0410, 1200));
 }
 
 TEST(ProgramResourcesTest, ManifestAsksForDpiAwarenessAndCommonControls6)
 {
-    const std::string_view manifest =
-        Resource(RT_MANIFEST, MAKEINTRESOURCEW(1), kItalian);
+    const std::string_view manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1), kItalian);
     ASSERT_FALSE(manifest.empty()) << "no manifest";
     const std::string text(manifest);
     EXPECT_NE(text.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);

@@ -27,7 +27,10 @@ using numora_test::WriteBytes;
 const std::string kRecord = "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;\r\n";
 const ReportStamp kStamp{u"21/03/2021", u"09:05", u"nota \u00e8"};
 
-std::u16string U16(const fs::path& path) { return path.u16string(); }
+std::u16string U16(const fs::path& path)
+{
+    return path.u16string();
+}
 
 // ---------------------------------------------------------------------------
 // Where the archive lies
@@ -120,9 +123,10 @@ TEST(WindowsWidePathTest, RecordAndReportInAFolderNamedCassaEEuro)
             const FileStatus again = WriteReport(archive, shortArchive, ReportKind::Html, numora::kReport, kStamp);
             EXPECT_EQ(again.failure, FileStatus::Failure::IsArchive) << shortArchive;
         }
-        ASSERT_TRUE(AppendLine(ArchivePath(SplitProgramPath(std::u16string(shortName, shortName + n) + u"\\Numora.exe")),
-                               kRecord)
-                        .ok());
+        ASSERT_TRUE(
+            AppendLine(ArchivePath(SplitProgramPath(std::u16string(shortName, shortName + n) + u"\\Numora.exe")),
+                       kRecord)
+                .ok());
         EXPECT_EQ(ReadBytes(archive), kRecord + "21/03/2021;18:30;;;;;1.234,50;chiusura;\r\n" + kRecord);
     }
 }
@@ -218,8 +222,8 @@ public:
         start.hStdOutput = childOut;
         start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         std::wstring command = L"\"" + holder.native() + L"\" " + mode + L" \"" + file.native() + L"\"";
-        const bool started = CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                            nullptr, &start, &process_);
+        const bool started = CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                            &start, &process_);
         CloseHandle(childIn);
         CloseHandle(childOut);
         char byte = 0;
