@@ -143,7 +143,20 @@ public:
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
         return U16(text);
     }
-    void SetText(int id, std::u16string_view text) override { SetDlgItemTextW(m_hwnd, id, Wide(text).c_str()); }
+    void SetText(int id, std::u16string_view text) override
+    {
+        // The field being typed in (a note whose ";" became ".") keeps its
+        // caret: a new text alone would put it back at the start.
+        const HWND control = Item(id);
+        const dialog::Control* c = m_resource.Find(id);
+        const bool typing = c != nullptr && c->kind == dialog::Kind::Edit && GetFocus() == control;
+        DWORD start = 0, end = 0;
+        if (typing)
+            SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SetWindowTextW(control, Wide(text).c_str());
+        if (typing)
+            SendMessageW(control, EM_SETSEL, start, end);  // held within the new text by the edit
+    }
 
     void Enable(int id, bool enabled) override
     {

@@ -30,7 +30,16 @@ chmod +x "$scratch/desktop/xdg-open"
 export PATH="$scratch/desktop:$PATH"
 opened="$scratch/desktop/opened"
 
+# A fresh Wine opens ".html" with the desktop but knows no program for
+# ".csv", and says so in a box of its own; a till's Windows has one (a
+# spreadsheet). Here the desktop's "open" takes it too.
+"$wine" reg add 'HKCR\.csv' /ve /d csvfile /f >/dev/null 2>&1
+"$wine" reg add 'HKCR\csvfile\shell\open\command' /ve \
+  /d '"C:\windows\system32\winebrowser.exe" "%1"' /f >/dev/null 2>&1
+
 failures=0
+matched=""
+golden="$(cd "$(dirname "$0")/../golden" && pwd)"
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Starts a program and waits for its window; its pid in $pid.
@@ -66,17 +75,72 @@ keys() { for k in "$@"; do xdotool key --delay 80 "$k"; sleep 0.15; done; }
 type_text() { xdotool type --delay 60 "$1"; sleep 0.2; }
 # The moment's date and time texts, as the programs write them.
 stamp() { date +'%d/%m/%Y;%H:%M'; }
-# Whether file $1 holds exactly one of the texts after it (each with CR LF).
-holds_one_of() {
-  local file="$1" got
+# Whether file $1 holds exactly one of the texts after it, byte for byte;
+# the one it holds in $matched.
+is_one_of() {
+  local file="$1" want
   shift
-  got="$(od -An -c "$file" 2>/dev/null | tr -s ' ')"
   for want in "$@"; do
-    [ "$got" = "$(printf '%s\r\n' "$want" | od -An -c | tr -s ' ')" ] && return 0
+    if cmp -s "$file" <(printf '%s' "$want"); then
+      matched="$want"
+      return 0
+    fi
   done
-  echo "  got: $(cat -A "$file" 2>/dev/null)"
-  echo "  want one of: $*"
+  echo "  got:  $(cat -A "$file" 2>/dev/null)"
+  echo "  want: $(printf '%s' "$1" | cat -A)"
+  [ $# -eq 1 ] || echo "  (or one of $(($# - 1)) more with other minutes)"
   return 1
+}
+# The texts after $1 as lines ended by CR LF, into the variable named $1.
+crlf() {
+  local into="$1"
+  shift
+  printf -v "$into" '%s\r\n' "$@"
+}
+# Whether file $1 holds exactly one of the lines after it (with CR LF).
+holds_one_of() {
+  local file="$1" want wants=()
+  shift
+  for want in "$@"; do
+    crlf want "$want"
+    wants+=("$want")
+  done
+  is_one_of "$file" "${wants[@]}"
+}
+# The file: URL of path $1, as Wine hands it to the desktop: each byte
+# but letters, digits and "/._~-" written as %XX (UTF-8 on the disk).
+url_of() {
+  local byte url="file://"
+  while read -r byte; do
+    case "$byte" in
+      2[dDeEfF] | 3[0-9] | [46][1-9a-fA-F] | [57][0-9aA] | 5[fF] | 7[eE]) url+="$(printf "\\x$byte")" ;;
+      *) url+="%${byte^^}" ;;
+    esac
+  done < <(printf '%s' "$1" | od -An -v -tx1 | tr -s ' ' '\n' | sed '/^$/d')
+  printf '%s' "$url"
+}
+# Waits until the desktop was asked to open file $1.
+handed_over() {
+  local url
+  url="$(url_of "$1")"
+  for _ in $(seq 50); do
+    grep -qxF -- "$url" "$opened" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  echo "  the desktop was asked to open: $(cat "$opened" 2>/dev/null)"
+  echo "  not: $url"
+  return 1
+}
+# Answers Wine's save dialog with the name $1 (typed over the proposed one
+# when given; the proposed one kept when empty).
+save_as() {
+  window "Save As" || return 1
+  if [ -n "$1" ]; then
+    keys ctrl+a
+    type_text "$1"
+  fi
+  keys Return
+  gone "Save As"
 }
 ends() {
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.2; done
@@ -92,15 +156,11 @@ if start Numora "Numora 1.0"; then
   keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return ctrl+Return
   keys Return                                    # Enter presses the focused REGISTRA
   after="$(stamp)"
-  if window "Save As"; then
-    keys ctrl+a; type_text "$reports_win\\report.html"; keys Return
-    gone "Save As" || fail "Numora: the save dialog stayed open"
-  else
-    fail "Numora: no save dialog after REGISTRA"
-  fi
+  save_as "$reports_win\\report.html" || fail "Numora: no save dialog after REGISTRA, or it stayed open"
   sleep 1
   holds_one_of "$till/ArchivioNumora.csv" "${before};;;;;1.900,00;;" "${after};;;;;1.900,00;;" ||
     fail "Numora: the archive"
+  counted="$matched" count_stamp="${matched%%;;*}"
   report="$scratch/reports/report.html"
   if [ -f "$report" ]; then
     row="<TR><TD align=\"center\">${before%%;*}</TD>"
@@ -108,17 +168,61 @@ if start Numora "Numora 1.0"; then
     grep -qF '<TD align="center">1.900,00</TD><TD>&nbsp</TD></TR>' "$report" || fail "Numora: the report's row"
     [ "$(tail -c 22 "$report")" = "</TABLE></BODY></HTML>" ] || fail "Numora: the report's end"
     [ "$(head -c 12 "$report")" = '<HTML><HEAD>' ] || fail "Numora: the report's head"
-    for _ in $(seq 50); do grep -q 'report\.html' "$opened" 2>/dev/null && break; sleep 0.2; done
-    grep -q 'report\.html' "$opened" 2>/dev/null || fail "Numora: the report was not handed to the desktop"
+    handed_over "$report" || fail "Numora: the report was not handed to the desktop"
   else
     fail "Numora: no report written"
   fi
-  # The sheet is clear and REGISTRA off, the focus kept at its place: Tab
-  # goes on from there (amount, cash, "Resto", note, 500) and a new count
-  # turns REGISTRA on again.
+
+  # A sale. The sheet is clear and REGISTRA off, the focus kept at its
+  # place: Tab goes on from there (amount, cash, "Resto", note, 500). A
+  # count typed first; then amount 12,50 and cash 20, and "Resto" puts the
+  # change's notes and coins (7,50: 5 + 2 + 0,50) in place of the counts,
+  # so the grand total the window shows equals the change and the record
+  # takes the amount as CASH and TOTALE.
+  window "Numora 1.0"
+  keys Tab Tab Tab Tab Tab
+  type_text 4                                    # 4 x 500: REGISTRA on, "Resto" off
+  keys shift+Tab shift+Tab shift+Tab             # note, cash, amount
+  type_text 12,50; keys Tab; type_text 20; keys Tab   # Tab selects the "0,00" a field holds
+  before="$(stamp)"
+  keys Return                                    # "Resto", which turns itself off
+  keys Return                                    # on from its place to the note
+  type_text "caffè; latte"
+  keys shift+Tab shift+Tab shift+Tab Return      # cash, amount, REGISTRA
+  after="$(stamp)"
+  save_as "$reports_win\\vendita.csv" || fail "Numora: no save dialog after the sale, or it stayed open"
+  sleep 1
+  e=$'\xe8'  # "è", one byte in the files
+  archives=() exports=()
+  for sold in "$before" "$after"; do
+    crlf want "$sold;12,50;20,00;7,50;12,50;12,50;caff$e. latte;"
+    archives+=("$counted$want")
+    for reported in "$before" "$after"; do
+      crlf want "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;" "$count_stamp;;;1.900,00;;" \
+        "$sold;12,50;12,50;12,50;caff$e. latte;" "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;" \
+        "$reported;12,50;12,50;1.912,50;caff$e. latte;"
+      exports+=("$want")
+    done
+  done
+  is_one_of "$till/ArchivioNumora.csv" "${archives[@]}" || fail "Numora: the sale's record"
+  is_one_of "$scratch/reports/vendita.csv" "${exports[@]}" || fail "Numora: the CSV export after the sale"
+  handed_over "$scratch/reports/vendita.csv" || fail "Numora: the export was not handed to the desktop"
+
+  # Ctrl+REGISTRA hands the archive itself to the desktop and records
+  # nothing. A count turns REGISTRA on again.
+  cp "$till/ArchivioNumora.csv" "$scratch/archive.kept"
   window "Numora 1.0"
   keys Tab Tab Tab Tab Tab
   type_text 1
+  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
+  xdotool keydown ctrl; sleep 0.2; xdotool key Return; sleep 0.2; xdotool keyup ctrl
+  handed_over "$till/ArchivioNumora.csv" || fail "Numora: Ctrl+REGISTRA did not hand the archive to the desktop"
+  ! xdotool search --name '^Save As$' >/dev/null 2>&1 || fail "Numora: Ctrl+REGISTRA asked for a report"
+  cmp -s "$till/ArchivioNumora.csv" "$scratch/archive.kept" || fail "Numora: Ctrl+REGISTRA changed the archive"
+
+  # Shift+REGISTRA offers to delete it. The 500 field still holds the 1.
+  keys Tab Tab Tab Tab Tab
+  type_text 2
   keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
   xdotool keydown shift; sleep 0.2; xdotool key Return; sleep 0.2; xdotool keyup shift
   if window "ATTENZIONE!!"; then
@@ -132,6 +236,46 @@ if start Numora "Numora 1.0"; then
   window "Numora 1.0"
   keys Escape
   ends || { fail "Numora: Esc did not end it"; kill "$pid" 2>/dev/null || true; }
+fi
+
+# --- Orvanta, the bank edition (its title is Numora's): bank 1200 and cash
+# 350. "Resto" breaks down the cash alone; the record holds cash, bank and
+# their sum in the archive named after the program file, and the report
+# takes the name the save dialog proposes, in the program's folder.
+if start Orvanta "Numora 1.0"; then
+  keys shift+Tab shift+Tab shift+Tab shift+Tab   # back from 500: note, "Resto", cash, bank
+  type_text 1200; keys Tab; type_text 350; keys Tab
+  before="$(stamp)"
+  keys Return Return                             # "Resto", then on to the note
+  type_text chiusura
+  keys shift+Tab shift+Tab shift+Tab Return      # cash, bank, REGISTRA
+  after="$(stamp)"
+  save_as "" || fail "Orvanta: no save dialog after REGISTRA, or it stayed open"
+  sleep 1
+  holds_one_of "$till/ArchivioOrvanta.csv" "$before;350,00;1.200,00;1.550,00;chiusura;" \
+    "$after;350,00;1.200,00;1.550,00;chiusura;" || fail "Orvanta: the archive"
+  # The HTML report whole: the head as every report has it, then one row
+  # and the totals.
+  head="$(sed '/^<BODY>/,$d' "$golden/orvanta_report.html"; printf x)"
+  head="${head%x}"
+  reports=()
+  for recorded in "$before" "$after"; do
+    for reported in "$before" "$after"; do
+      reports+=("$head<BODY><TABLE class=\"ShdFotoMenu\" align=\"center\" valign=\"center\" border=\"1\"><TR><TH align=\"center\">DATA</TH><TH align=\"center\">ORA</TH><TH align=\"center\">DERAV</TH><TH align=\"center\">BANCA</TH><TH align=\"center\">TOTALE</TH><TH align=\"center\">NOTA</TH></TR><TR><TD align=\"center\">${recorded%;*}</TD><TD align=\"center\">${recorded#*;}</TD><TD align=\"center\">350,00</TD><TD align=\"center\">1.200,00</TD><TD align=\"center\">1.550,00</TD><TD align=\"left\">chiusura</TD></TR><TR><TH align=\"center\">DATA</TH><TH align=\"center\">ORA</TH><TH align=\"center\">TOTALE DERAV</TH><TH align=\"center\">TOTALE BANCA</TH><TH align=\"center\">TOTALE</TH><TH align=\"center\">NOTA</TH></TR><TR><TH align=\"center\">${reported%;*}</TH><TH align = \"center\">${reported#*;}</TH><TH align=\"center\">350,00</TH><TH align = \"center\">1.200,00</TH><TH align = \"center\">1.550,00</TH><TH align = \"left\">chiusura</TH></TR></TABLE></BODY></HTML>")
+    done
+  done
+  # Orvanta_<year>_<month>_<day>, with the ".html" of the type the dialog shows first.
+  day="${after%;*}"
+  report="$till/Orvanta_${day:6:4}_${day:3:2}_${day:0:2}.html"
+  if [ -f "$report" ]; then
+    is_one_of "$report" "${reports[@]}" || fail "Orvanta: the report"
+    handed_over "$report" || fail "Orvanta: the report was not handed to the desktop"
+  else
+    fail "Orvanta: no report $report"; ls -la "$till"
+  fi
+  window "Numora 1.0"
+  keys Escape
+  ends || { fail "Orvanta: Esc did not end it"; kill "$pid" 2>/dev/null || true; }
 fi
 
 # --- Raziz: the basic record and its confirmation box.
