@@ -142,9 +142,53 @@ save_as() {
   keys Return
   gone "Save As"
 }
+# The HTML report's rows: a heading row; a data row (an empty cell is
+# "&nbsp", the note left-aligned); the totals row of date, time, the three
+# totals and the note.
+heading() {
+  local row="<TR>" cell
+  for cell in "$@"; do row+="<TH align=\"center\">$cell</TH>"; done
+  printf '%s</TR>' "$row"
+}
+data_row() {
+  local row="<TR>" cell i=0
+  for cell in "$@"; do
+    i=$((i + 1))
+    if [ -z "$cell" ]; then
+      row+="<TD>&nbsp</TD>"
+    elif [ "$i" -eq $# ]; then
+      row+="<TD align=\"left\">$cell</TD>"
+    else
+      row+="<TD align=\"center\">$cell</TD>"
+    fi
+  done
+  printf '%s</TR>' "$row"
+}
+totals_row() {
+  printf '<TR><TH align="center">%s</TH><TH align = "center">%s</TH><TH align="center">%s</TH>' "$1" "$2" "$3"
+  printf '<TH align = "center">%s</TH><TH align = "center">%s</TH><TH align = "left">%s</TH></TR>' "$4" "$5" "$6"
+}
+# The whole HTML report around the rows after it: the head every report
+# has, up to its table.
+html_head="$(sed '/^<BODY>/,$d' "$golden/report.html"; printf x)"
+html_head="${html_head%x}"
+html_report() {
+  local IFS=
+  printf '%s<BODY><TABLE class="ShdFotoMenu" align="center" valign="center" border="1">%s</TABLE></BODY></HTML>' \
+    "$html_head" "$*"
+}
 ends() {
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.2; done
   return 1
+}
+# Ends program $1 (window title $2) with Esc. One that stays is closed by
+# force, so that the next program's window is not mistaken for it.
+finish() {
+  window "$2"
+  keys Escape
+  ends && return 0
+  fail "$1: Esc did not end it"
+  xdotool search --name "^$2\$" windowkill %@ 2>/dev/null || true
 }
 
 # --- Numora: a count typed with Enter, recorded with REGISTRA, the report
@@ -163,11 +207,14 @@ if start Numora "Numora 1.0"; then
   counted="$matched" count_stamp="${matched%%;;*}"
   report="$scratch/reports/report.html"
   if [ -f "$report" ]; then
-    row="<TR><TD align=\"center\">${before%%;*}</TD>"
-    grep -qF "$row" "$report" || fail "Numora: the report has no row for the count"
-    grep -qF '<TD align="center">1.900,00</TD><TD>&nbsp</TD></TR>' "$report" || fail "Numora: the report's row"
-    [ "$(tail -c 22 "$report")" = "</TABLE></BODY></HTML>" ] || fail "Numora: the report's end"
-    [ "$(head -c 12 "$report")" = '<HTML><HEAD>' ] || fail "Numora: the report's head"
+    reports=()
+    for reported in "$before" "$after"; do
+      reports+=("$(html_report "$(heading DATA ORA IMPORTO CASH TOTALE NOTA)" \
+        "$(data_row "${count_stamp%;*}" "${count_stamp#*;}" "" "" 1.900,00 "")" \
+        "$(heading DATA ORA "IMPORTO TOTALE" "CASH TOTALE" "TOTALE DERAV" NOTA)" \
+        "$(totals_row "${reported%;*}" "${reported#*;}" 0,00 0,00 1.900,00 "")")")
+    done
+    is_one_of "$report" "${reports[@]}" || fail "Numora: the report"
     handed_over "$report" || fail "Numora: the report was not handed to the desktop"
   else
     fail "Numora: no report written"
@@ -233,9 +280,7 @@ if start Numora "Numora 1.0"; then
   else
     fail "Numora: no deletion prompt for Shift+REGISTRA"
   fi
-  window "Numora 1.0"
-  keys Escape
-  ends || { fail "Numora: Esc did not end it"; kill "$pid" 2>/dev/null || true; }
+  finish Numora "Numora 1.0"
 fi
 
 # --- Orvanta, the bank edition (its title is Numora's): bank 1200 and cash
@@ -254,14 +299,13 @@ if start Orvanta "Numora 1.0"; then
   sleep 1
   holds_one_of "$till/ArchivioOrvanta.csv" "$before;350,00;1.200,00;1.550,00;chiusura;" \
     "$after;350,00;1.200,00;1.550,00;chiusura;" || fail "Orvanta: the archive"
-  # The HTML report whole: the head as every report has it, then one row
-  # and the totals.
-  head="$(sed '/^<BODY>/,$d' "$golden/orvanta_report.html"; printf x)"
-  head="${head%x}"
   reports=()
   for recorded in "$before" "$after"; do
     for reported in "$before" "$after"; do
-      reports+=("$head<BODY><TABLE class=\"ShdFotoMenu\" align=\"center\" valign=\"center\" border=\"1\"><TR><TH align=\"center\">DATA</TH><TH align=\"center\">ORA</TH><TH align=\"center\">DERAV</TH><TH align=\"center\">BANCA</TH><TH align=\"center\">TOTALE</TH><TH align=\"center\">NOTA</TH></TR><TR><TD align=\"center\">${recorded%;*}</TD><TD align=\"center\">${recorded#*;}</TD><TD align=\"center\">350,00</TD><TD align=\"center\">1.200,00</TD><TD align=\"center\">1.550,00</TD><TD align=\"left\">chiusura</TD></TR><TR><TH align=\"center\">DATA</TH><TH align=\"center\">ORA</TH><TH align=\"center\">TOTALE DERAV</TH><TH align=\"center\">TOTALE BANCA</TH><TH align=\"center\">TOTALE</TH><TH align=\"center\">NOTA</TH></TR><TR><TH align=\"center\">${reported%;*}</TH><TH align = \"center\">${reported#*;}</TH><TH align=\"center\">350,00</TH><TH align = \"center\">1.200,00</TH><TH align = \"center\">1.550,00</TH><TH align = \"left\">chiusura</TH></TR></TABLE></BODY></HTML>")
+      reports+=("$(html_report "$(heading DATA ORA DERAV BANCA TOTALE NOTA)" \
+        "$(data_row "${recorded%;*}" "${recorded#*;}" 350,00 1.200,00 1.550,00 chiusura)" \
+        "$(heading DATA ORA "TOTALE DERAV" "TOTALE BANCA" TOTALE NOTA)" \
+        "$(totals_row "${reported%;*}" "${reported#*;}" 350,00 1.200,00 1.550,00 chiusura)")")
     done
   done
   # Orvanta_<year>_<month>_<day>, with the ".html" of the type the dialog shows first.
@@ -273,9 +317,7 @@ if start Orvanta "Numora 1.0"; then
   else
     fail "Orvanta: no report $report"; ls -la "$till"
   fi
-  window "Numora 1.0"
-  keys Escape
-  ends || { fail "Orvanta: Esc did not end it"; kill "$pid" 2>/dev/null || true; }
+  finish Orvanta "Numora 1.0"
 fi
 
 # --- Raziz: the basic record and its confirmation box.
@@ -292,9 +334,7 @@ if start Raziz "Raziz"; then
     fail "Raziz: no \"Attenzione..\" box"
   fi
   holds_one_of "$till/DirididuDuzer.csv" "${before};1900.00;" "${after};1900.00;" || fail "Raziz: the archive"
-  window "Raziz"
-  keys Escape
-  ends || { fail "Raziz: Esc did not end it"; kill "$pid" 2>/dev/null || true; }
+  finish Raziz "Raziz"
 fi
 
 [ "$failures" -eq 0 ] && echo "all black-box checks passed"
