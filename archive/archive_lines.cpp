@@ -48,68 +48,75 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path) : path_(path), fil
 
 bool ArchiveLines::Next(ArchiveLine& line)
 {
-    for (;;) {
-        // Every ";", line feed or markup character of the chunk in turn: on
-        // an archive line that is eight ";" and a line feed, the same steps
-        // line after line.
-        while (marks_ != 0) {
-            const std::size_t at = base_ + static_cast<std::size_t>(std::countr_zero(marks_));
-            marks_ &= marks_ - 1;
-            const char c = block_[at];
-            if (c == ';') {
-                ends_[closed_] = at;
-                closed_ += closed_ < kFields;
-            } else if (c == '\n') {
-                Hand(line, at);
-                return true;
-            } else {
-                markup_ = true;
-            }
-        }
-        if (next_ >= end_ && (atEnd_ || !Refill()))
+    // From the line's start, a chunk at a time up to its line feed: one or
+    // two searches for an archive line, and no branch per field or
+    // character.
+    std::size_t closed = 0;
+    bool markup = false;
+    for (std::size_t offset = 0;; offset += kChunk) {
+        if (!Fill(offset))
             return false;
-        base_ = next_;
-        const std::size_t valid = end_ - base_;
-        marks_ = line_bytes::StructureMask(block_.get() + base_);
+        const std::size_t valid = std::min(end_ - begin_ - offset, kChunk);
+        const std::uint64_t read = valid == kChunk ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
+        const line_bytes::Marks marks = line_bytes::StructureMarks(block_.get() + begin_ + offset);
+        const std::uint64_t feeds = marks.feeds & read;
+        const std::uint64_t before = (feeds & (0 - feeds)) - 1;  // every bit when there is no feed
+        std::uint64_t semicolons = marks.semicolons & before & read;
+        markup |= (marks.markup & before & read) != 0;
+        // Eight slots filled whatever was found: the ones past the fields
+        // found are written over or never read.
+        std::size_t found = 0;
+        for (std::size_t k = 0; k < kFields; ++k) {
+            ends_[closed + k] = offset + static_cast<std::size_t>(std::countr_zero(semicolons));
+            found += semicolons != 0;
+            semicolons &= semicolons - 1;
+        }
+        closed = std::min(closed + found, kFields);
+        if (feeds != 0) {
+            Hand(line, offset + static_cast<std::size_t>(std::countr_zero(feeds)), closed, markup);
+            return true;
+        }
         if (valid < kChunk)
-            marks_ &= (std::uint64_t{1} << valid) - 1;
-        next_ = base_ + std::min(valid, kChunk);
+            return false;  // a last line without its line end is not a line yet
     }
 }
 
-void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed)
+void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup)
 {
+    const char* const start = block_.get() + begin_;
     std::size_t end = feed;
-    if (end > begin_ && block_[end - 1] == '\r')
+    if (end > 0 && start[end - 1] == '\r')
         --end;
-    const char* const block = block_.get();
-    line.text = std::string_view(block + begin_, end - begin_);
+    line.text = std::string_view(start, end);
     // The field after the last ";" runs to the line's end; any after it are
     // empty.
-    for (std::size_t k = closed_; k < kFields; ++k)
-        ends_[k] = end;
-    std::size_t start = begin_;
+    std::size_t from = 0;
     for (std::size_t k = 0; k < kFields; ++k) {
-        line.fields[k] = std::string_view(block + start, ends_[k] - start);
-        start = std::min(ends_[k] + 1, end);
+        const std::size_t to = k < closed ? ends_[k] : end;
+        line.fields[k] = std::string_view(start + from, to - from);
+        from = std::min(to + 1, end);
     }
-    line.closed = closed_;
-    line.markup = markup_;
-    begin_ = feed + 1;
-    closed_ = 0;
-    markup_ = false;
+    line.closed = closed;
+    line.markup = markup;
+    begin_ += feed + 1;
 }
 
-bool ArchiveLines::Refill()
+// Makes the block hold a whole chunk from `offset` past the line's start, or
+// all that is left of the archive; false when nothing is left there.
+bool ArchiveLines::Fill(std::size_t& offset)
+{
+    while (end_ - begin_ - offset < kChunk && !atEnd_)
+        Refill();
+    return begin_ + offset < end_;
+}
+
+void ArchiveLines::Refill()
 {
     // The start of a line that runs past the block moves to its front; a
     // line longer than the block makes the block grow.
     if (begin_ > 0) {
         std::memmove(block_.get(), block_.get() + begin_, end_ - begin_);
-        for (std::size_t k = 0; k < closed_; ++k)
-            ends_[k] -= begin_;
         end_ -= begin_;
-        next_ -= begin_;
         begin_ = 0;
     }
     if (end_ == capacity_) {
@@ -125,12 +132,9 @@ bool ArchiveLines::Refill()
         failure_ = FileStatus::Failure::Read;
         error_ = error;
     }
-    if (got == 0) {
+    if (got == 0)
         atEnd_ = true;
-        return false;
-    }
     end_ += got;
-    return true;
 }
 
 FileStatus ArchiveLines::status() const

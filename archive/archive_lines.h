@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -43,8 +42,9 @@ private:
     static constexpr std::size_t kFields = std::tuple_size_v<LineFields>;
     static constexpr std::size_t kChunk = kBytesPastLine;  // bytes searched at once
 
-    void Hand(ArchiveLine& line, std::size_t feed);
-    [[nodiscard]] bool Refill();
+    [[nodiscard]] bool Fill(std::size_t& offset);
+    void Refill();
+    void Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup);
 
     std::filesystem::path path_;
     BlockFile file_;
@@ -52,14 +52,11 @@ private:
     std::error_code error_;
     std::unique_ptr<char[]> block_;  // capacity_ bytes and one chunk more to search past the end
     std::size_t capacity_ = 0;
-    std::size_t end_ = 0;                 // end of the bytes read
-    std::size_t begin_ = 0;               // start of the line being read
-    std::size_t base_ = 0;                // where the chunk of `marks_` starts
-    std::size_t next_ = 0;                // where the next chunk starts
-    std::uint64_t marks_ = 0;             // bytes of the chunk not handled yet
-    std::size_t ends_[kFields + 1] = {};  // the ";" of each field; the last slot takes any after the eighth
-    std::size_t closed_ = 0;
-    bool markup_ = false;
+    std::size_t end_ = 0;    // end of the bytes read
+    std::size_t begin_ = 0;  // start of the line being read
+    // Where each ";" of the line stands, from its start; a search of a chunk
+    // fills up to eight slots past the ones taken, found or not.
+    std::size_t ends_[2 * kFields] = {};
     bool atEnd_ = false;
 };
 

@@ -40,25 +40,32 @@ inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char c)
     return ZeroBytes(word ^ (kEveryByte * c));
 }
 
-// Bit i set where byte i of the 64 at `at` is ";", a line feed, "&", "<",
-// ">" or a double quote. "<" and ">" differ only in bit 1, a double quote
-// and "&" only in bit 2, so one comparison finds each pair.
-inline std::uint64_t StructureMaskPortable(const char* at)
+// What the 64 bytes at `at` hold, bit i for byte i: ";", line feeds, and
+// "&", "<", ">" or a double quote. "<" and ">" differ only in bit 1, a
+// double quote and "&" only in bit 2, so one comparison finds each pair.
+struct Marks {
+    std::uint64_t semicolons = 0, feeds = 0, markup = 0;
+    bool operator==(const Marks&) const = default;
+};
+
+inline Marks StructureMarksPortable(const char* at)
 {
-    std::uint64_t mask = 0;
+    // The eight top bits of a word gathered into one byte, byte j's as bit j.
+    const auto gather = [](std::uint64_t tops) { return ((tops >> 7) * 0x0102040810204080ull) >> 56; };
+    Marks marks;
     for (int i = 0; i < 8; ++i) {
         const std::uint64_t word = Word(at + 8 * i);
-        const std::uint64_t tops = BytesEqual(word, ';') | BytesEqual(word, '\n') |
-                                   BytesEqual(word | kEveryByte * 0x02, '>') |
-                                   BytesEqual(word | kEveryByte * 0x04, '&');
-        // The eight top bits gathered into one byte, byte j's bit as bit j.
-        mask |= (((tops >> 7) * 0x0102040810204080ull) >> 56) << (8 * i);
+        const int shift = 8 * i;
+        marks.semicolons |= gather(BytesEqual(word, ';')) << shift;
+        marks.feeds |= gather(BytesEqual(word, '\n')) << shift;
+        marks.markup |= gather(BytesEqual(word | kEveryByte * 0x02, '>') | BytesEqual(word | kEveryByte * 0x04, '&'))
+                        << shift;
     }
-    return mask;
+    return marks;
 }
 
 #ifdef NUMORA_LINE_BYTES_SSE2
-inline std::uint64_t StructureMask(const char* at)
+inline Marks StructureMarks(const char* at)
 {
     const __m128i semicolon = _mm_set1_epi8(';');
     const __m128i feed = _mm_set1_epi8('\n');
@@ -66,20 +73,23 @@ inline std::uint64_t StructureMask(const char* at)
     const __m128i amp = _mm_set1_epi8('&');
     const __m128i bit1 = _mm_set1_epi8(0x02);
     const __m128i bit2 = _mm_set1_epi8(0x04);
-    std::uint64_t mask = 0;
+    const auto bits = [](__m128i hits, int i) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * i);
+    };
+    Marks marks;
     for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, feed)),
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit1), angle), _mm_cmpeq_epi8(_mm_or_si128(v, bit2), amp)));
-        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * i);
+        marks.semicolons |= bits(_mm_cmpeq_epi8(v, semicolon), i);
+        marks.feeds |= bits(_mm_cmpeq_epi8(v, feed), i);
+        marks.markup |= bits(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit1), angle), _mm_cmpeq_epi8(_mm_or_si128(v, bit2), amp)), i);
     }
-    return mask;
+    return marks;
 }
 #else
-inline std::uint64_t StructureMask(const char* at)
+inline Marks StructureMarks(const char* at)
 {
-    return StructureMaskPortable(at);
+    return StructureMarksPortable(at);
 }
 #endif
 

@@ -22,16 +22,20 @@ char* Put(char* to, std::string_view text)
     return to + text.size();
 }
 
-// Text of the archive's block put at `to` in whole steps: the bytes after
-// its end that come along lie within the block (kBytesPastLine) and within
-// the room reserved for the row, and what follows writes over them. The
-// archive's cells are short; a call per cell would cost more than the copy.
-constexpr std::size_t kStep = 16;
+// Text of the archive's block put at `to` in whole steps, at least one: the
+// bytes after its end that come along lie within the block (kBytesPastLine)
+// and within the room reserved for the row, and what follows writes over
+// them. The archive's cells are short; a call per cell, or a branch on
+// whether a cell is empty, would cost more than the copy.
+constexpr std::size_t kStep = 32;
 static_assert(kStep <= kBytesPastLine);
 char* PutFromBlock(char* to, std::string_view text)
 {
-    for (std::size_t done = 0; done < text.size(); done += kStep)
+    std::size_t done = 0;
+    do {
         std::memcpy(to + done, text.data() + done, kStep);
+        done += kStep;
+    } while (done < text.size());
     return to + text.size();
 }
 
@@ -233,17 +237,25 @@ private:
     // of at most "<TD align=\"center\">" and "</TD>", "</TR>".
     static constexpr std::size_t kHtmlRowMarkup = 4 + 6 * (19 + 5) + 5;
 
+    // A cell's opening tag, copied in one step of its whole array: the bytes
+    // past its end are written over. An empty cell's "&nbsp" comes with it.
+    struct Opening {
+        char text[32];
+        std::size_t size;
+    };
+    static constexpr Opening kCenter{"<TD align=\"center\">", 19};
+    static constexpr Opening kLeft{"<TD align=\"left\">", 17};
+    static constexpr Opening kNoText{"<TD>&nbsp", 9};
+
     void HtmlRow(const Cells& cells, std::size_t textBytes, unsigned regrouped, bool markup)
     {
-        char* to = out_.Reserve(kHtmlRowMarkup + (markup ? kMostPerEscape : 1) * textBytes + cells.size() * kStep);
+        char* to = out_.Reserve(kHtmlRowMarkup + (markup ? kMostPerEscape : 1) * textBytes +
+                                cells.size() * (kStep + sizeof(Opening::text)));
         to = Put(to, "<TR>");
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (cells[i].empty()) {
-                to = Put(to, "<TD>&nbsp</TD>");
-                continue;
-            }
-            to = Put(to, i + 1 == cells.size() ? std::string_view("<TD align=\"left\">")
-                                               : std::string_view("<TD align=\"center\">"));
+            const Opening& open = cells[i].empty() ? kNoText : i + 1 == cells.size() ? kLeft : kCenter;
+            std::memcpy(to, open.text, sizeof open.text);
+            to += open.size;
             if (markup)
                 to = PutEscaped(to, cells[i]);
             else if (regrouped & (1u << i))

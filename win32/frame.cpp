@@ -37,6 +37,7 @@ public:
         m_dialog = dlg;
     }
     [[nodiscard]] dialog::Dialog& Dialog() const { return *m_dialog; }
+    [[nodiscard]] bool Ended() const { return m_ended; }
 
     // --- Messages of the dialog procedure -------------------------------------
 
@@ -60,7 +61,7 @@ public:
     void OnCommand(HWND, int id, HWND control, UINT code)
     {
         if (id == IDCANCEL && control == nullptr) {
-            EndDialog(m_hwnd, IDCANCEL);  // Esc, the close box, Alt+F4
+            m_ended = true;  // Esc, the close box, Alt+F4
             return;
         }
         const dialog::Control* c = m_resource.Find(id);
@@ -202,6 +203,9 @@ public:
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
             MoveWindow(control, p.rect.x, p.rect.y, p.rect.width, p.rect.height, TRUE);
         }
+        // A control moved while the window shows may keep the pixels of its
+        // old place (Wine keeps a label's old corner blank): all drawn afresh.
+        RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
     void Invalidate() override { InvalidateRect(m_hwnd, nullptr, TRUE); }
 
@@ -320,10 +324,11 @@ private:
     HICON m_hIcon = nullptr;  // a resource icon: shared, never destroyed
     unique_hfont m_fontLarge, m_fontSmall;
     int m_focusPlace = 0;  // a focused button that disabled itself
+    bool m_ended = false;
 };
 
-// The frame and its dialog, handed to the dialog procedure through
-// DialogBoxParamW and kept in the window's user data.
+// The frame and its dialog, handed to the dialog procedure on creation and
+// kept in the window's user data.
 struct Session {
     Frame frame;
     std::unique_ptr<dialog::Dialog> dialog;
@@ -375,9 +380,22 @@ int RunDialog(HINSTANCE instance, const dialog::Template& resource,
     InitCommonControlsEx(&controls);
     Session session{Frame(instance, resource), nullptr};
     session.dialog = make(session.frame);
-    // The result says nothing the program acts on.
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(kDialogResource), nullptr, DialogProc,
-                    reinterpret_cast<LPARAM>(&session));
+    // A modal loop of our own, as an application framework's modal dialog
+    // has, rather than DialogBoxParamW's: Wine's shows the window "normal"
+    // once its queue first runs empty, which undoes the maximising done at
+    // initialisation. There is no owner window to disable.
+    const HWND window = CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialogResource), nullptr, DialogProc,
+                                           reinterpret_cast<LPARAM>(&session));
+    if (window == nullptr)
+        return 0;
+    MSG message;
+    while (!session.frame.Ended() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageW(window, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    DestroyWindow(window);
     return 0;
 }
 

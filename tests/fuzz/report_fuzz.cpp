@@ -188,18 +188,21 @@ void CheckReader(const fs::path& archive, const std::vector<std::string_view>& l
 }
 
 // The searched form of every 64 bytes against their bytes one by one.
-void CheckStructureMasks(std::string_view bytes)
+void CheckStructureMarks(std::string_view bytes)
 {
     std::string padded(bytes);
     padded.append(64, '\0');
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const char* const p = padded.data() + at;
-        std::uint64_t expected = 0;
-        for (int i = 0; i < 64; ++i)
-            if (p[i] == ';' || p[i] == '\n' || IsMarkup(p[i]))
-                expected |= std::uint64_t{1} << i;
-        Expect(archive::line_bytes::StructureMaskPortable(p) == expected, "the portable mask is wrong");
-        Expect(archive::line_bytes::StructureMask(p) == expected, "the mask is wrong");
+        archive::line_bytes::Marks expected;
+        for (int i = 0; i < 64; ++i) {
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            expected.semicolons |= p[i] == ';' ? bit : 0;
+            expected.feeds |= p[i] == '\n' ? bit : 0;
+            expected.markup |= IsMarkup(p[i]) ? bit : 0;
+        }
+        Expect(archive::line_bytes::StructureMarksPortable(p) == expected, "the portable marks are wrong");
+        Expect(archive::line_bytes::StructureMarks(p) == expected, "the marks are wrong");
     }
 }
 
@@ -289,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(archive::ReadArchive(archive, [&](const archive::LineFields&) { ++read; }).ok(), "the archive is unread");
     Expect(read == lines.size(), "the reader lost or invented a line");
     CheckReader(archive, lines);
-    CheckStructureMasks(bytes);
+    CheckStructureMarks(bytes);
 
     Expect(archive::WriteReport(archive, csv, archive::ReportKind::Csv, columns, kStamp).ok(), "no export");
     CheckCsv(lines, columns, Read(csv));

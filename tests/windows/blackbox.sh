@@ -4,7 +4,7 @@
 # xdotool, and what it leaves on disk compared byte for byte. Wine's own
 # save dialog and message boxes answer.
 #
-#   blackbox.sh <wine> <Numora.exe> <Orvanta.exe> <Raziz.exe>
+#   blackbox.sh <wine> <window_probe.exe> <Numora.exe> <Orvanta.exe> <Raziz.exe>
 #
 # Needs an X display (scripts/windows.sh runs one); exits 77 (skipped)
 # without one.
@@ -12,7 +12,8 @@ set -euo pipefail
 [ -n "${DISPLAY:-}" ] || { echo "no X display: run under Xvfb, as scripts/windows.sh does"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 77; }
 wine="$1"
-shift
+probe="$2"
+shift 2
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 till="$scratch/Cassa è €"
@@ -48,6 +49,9 @@ start() {
   pid=$!
   window "$2" || { fail "$1: no window \"$2\""; return 1; }
   sleep 3  # until it takes keys
+  # Maximised over the whole screen, as Windows shows it; with no window
+  # manager on the virtual screen only Wine's own record of it says so.
+  "$wine" "$probe" "$2" || fail "$1: the window does not fill the screen"
 }
 # Waits for a window whose title is exactly $1 and gives it the keyboard
 # (there is no window manager to do that).

@@ -1,0 +1,30 @@
+// Where a program's window stands, for the black-box tests:
+//
+//   window_probe <title>
+//
+// Prints the place of the top-level window with that title and whether it is
+// maximised, then exits 0 when it is maximised and covers the whole screen,
+// 1 when it does not, 2 when there is no such window.
+#include <windows.h>
+
+#include <cstdio>
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 2)
+        return 2;
+    const HWND window = FindWindowW(nullptr, argv[1]);
+    if (window == nullptr) {
+        std::printf("no window\n");
+        return 2;
+    }
+    RECT r{};
+    GetWindowRect(window, &r);
+    const bool maximised = IsZoomed(window) != FALSE;
+    const int W = GetSystemMetrics(SM_CXSCREEN);
+    const int H = GetSystemMetrics(SM_CYSCREEN);
+    std::printf("window %ld,%ld %ldx%ld %s; screen %dx%d\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                maximised ? "maximised" : "not maximised", W, H);
+    const bool whole = r.left == 0 && r.top == 0 && r.right == W && r.bottom == H;
+    return maximised && whole ? 0 : 1;
+}
