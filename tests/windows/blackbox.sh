@@ -38,6 +38,10 @@ opened="$scratch/desktop/opened"
 "$wine" reg add 'HKCR\csvfile\shell\open\command' /ve \
   /d '"C:\windows\system32\winebrowser.exe" "%1"' /f >/dev/null 2>&1
 
+# No window manager runs on the virtual screen: Wine then places its windows
+# itself, as Windows does, or a maximised window keeps its first X size.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+
 failures=0
 matched=""
 golden="$(cd "$(dirname "$0")/../golden" && pwd)"
@@ -49,9 +53,12 @@ start() {
   pid=$!
   window "$2" || { fail "$1: no window \"$2\""; return 1; }
   sleep 3  # until it takes keys
-  # Maximised over the whole screen, as Windows shows it; with no window
-  # manager on the virtual screen only Wine's own record of it says so.
-  "$wine" "$probe" "$2" || fail "$1: the window does not fill the screen"
+  # Maximised over the whole screen, as Windows shows it: in Wine's own
+  # record, and on the X screen.
+  "$wine" "$probe" "$2" || fail "$1: the window is not maximised over the screen"
+  local shown
+  shown="$(xdotool search --name "^$2\$" getwindowgeometry 2>/dev/null | sed -n 's/^ *Geometry: //p' | tail -n 1)"
+  [ "$shown" = "$(xdotool getdisplaygeometry | tr ' ' x)" ] || fail "$1: the window shows as ${shown:-nothing} on the screen"
 }
 # Waits for a window whose title is exactly $1 and gives it the keyboard
 # (there is no window manager to do that).
