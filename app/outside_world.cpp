@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QUrl>
 #include <chrono>
 #include <ctime>
@@ -31,26 +30,10 @@ Qt::KeyboardModifiers DesktopWorld::Modifiers()
     return QGuiApplication::queryKeyboardModifiers();
 }
 
-namespace {
-
-// The extension a type of the save dialog stands for: "html" for
-// "Html file (*.html)", nothing for "All Files (*)".
-QString ExtensionOf(const QString& filter)
-{
-    static const QRegularExpression single(QStringLiteral("\\(\\*\\.([^*?;() ]+)\\)$"));
-    return single.match(filter).captured(1);
-}
-
-}  // namespace
-
-std::optional<QString> DesktopWorld::AskSavePath(QWidget* owner, const QString& initialName, const QStringList& filters)
+std::optional<OutsideWorld::SavePath> DesktopWorld::AskSavePath(QWidget* owner, const QString& initialName,
+                                                                const QStringList& filters)
 {
     QFileDialog dialog(owner);
-    // A name confirmed without an extension gets the one of the type chosen
-    // at that moment; a name with an extension keeps it.
-    dialog.setDefaultSuffix(ExtensionOf(filters.value(0)));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString& filter) { dialog.setDefaultSuffix(ExtensionOf(filter)); });
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The report is written fresh each time; asking before replacing one
@@ -60,7 +43,7 @@ std::optional<QString> DesktopWorld::AskSavePath(QWidget* owner, const QString& 
     dialog.selectFile(initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return SavePath{dialog.selectedFiles().constFirst(), filters.indexOf(dialog.selectedNameFilter())};
 }
 
 QMessageBox::StandardButton DesktopWorld::Ask(QWidget* owner, const QString& caption, const QString& text,

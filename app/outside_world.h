@@ -24,10 +24,16 @@ public:
     virtual archive::Moment Now() = 0;
     // The modifier keys held right now (Shift, Ctrl).
     virtual Qt::KeyboardModifiers Modifiers() = 0;
+    // What a save dialog was confirmed with: the full path as typed (no
+    // extension added) and the index of the type chosen in the list.
+    struct SavePath {
+        QString path;
+        qsizetype filter = 0;
+    };
     // A save dialog owned by `owner`, proposing `initialName`, offering the
-    // `filters` in order; the chosen full path, or nothing when cancelled.
-    virtual std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName,
-                                               const QStringList& filters) = 0;
+    // `filters` in order; what was chosen, or nothing when cancelled.
+    virtual std::optional<SavePath> AskSavePath(QWidget* owner, const QString& initialName,
+                                                const QStringList& filters) = 0;
     // A message box without icon; the button pressed (NoButton when closed).
     virtual QMessageBox::StandardButton Ask(QWidget* owner, const QString& caption, const QString& text,
                                             QMessageBox::StandardButtons buttons) = 0;
@@ -45,7 +51,8 @@ public:
     QString ProgramPath() override;
     archive::Moment Now() override;
     Qt::KeyboardModifiers Modifiers() override;
-    std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName, const QStringList& filters) override;
+    std::optional<SavePath> AskSavePath(QWidget* owner, const QString& initialName,
+                                        const QStringList& filters) override;
     QMessageBox::StandardButton Ask(QWidget* owner, const QString& caption, const QString& text,
                                     QMessageBox::StandardButtons buttons) override;
     void Open(const QString& path) override;

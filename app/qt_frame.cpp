@@ -1,6 +1,7 @@
 #include "app/qt_frame.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <algorithm>
 #include <filesystem>
 
@@ -61,16 +63,42 @@ bool ComposesNonDigit(const QInputMethodEvent* input)
 QFont ScreenFont(std::u16string_view face, int pixels, bool bold)
 {
     // Where a face is missing, the font mapper takes one of about its width,
-    // not the desktop's wide sans that the boxes were not made for: Arial
-    // Narrow's metric twin, and for Bernard MT Condensed a condensed face.
-    // An installed face always comes first.
-    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow")});
-    QFont::insertSubstitutions(QStringLiteral("Bernard MT Condensed"),
-                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow")});
+    // not the desktop's wide sans that the boxes were not made for. An
+    // installed face always comes first.
+    QStringList substitutes;
+    for (std::u16string_view substitute : dialog::layout::NarrowSubstitutes(face))
+        substitutes << Q(substitute);
+    QFont::insertSubstitutions(Q(face), substitutes);
     QFont font(Q(face));
     font.setPixelSize(std::max(1, pixels));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     return font;
+}
+
+// Whether the user's trash can take a file: its folders made where they are
+// missing, as the desktop makes them (a new account has none). Without
+// them Qt would make "files" and "info" in the working folder instead.
+bool HasHomeTrash()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        return false;
+    namespace fs = std::filesystem;
+    const fs::path trash = fs::path(data.toStdString()) / "Trash";
+    std::error_code error;
+    const bool made = !fs::exists(trash, error);
+    for (const char* folder : {"files", "info"}) {
+        fs::create_directories(trash / folder, error);
+        if (error || !fs::is_directory(trash / folder, error))
+            return false;
+    }
+    if (made)  // a trash is its owner's alone
+        fs::permissions(trash, fs::perms::owner_all, fs::perm_options::replace, error);
+    return true;
+#else
+    return true;
+#endif
 }
 
 }  // namespace
@@ -118,6 +146,7 @@ QtFrame::QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget*
             // Enter on a focused button is routed by keyPressEvent, never by
             // Qt's default-button logic, so no button can close the sheet.
             button->setAutoDefault(false);
+            button->installEventFilter(this);
             connect(button, &QPushButton::clicked, this,
                     [this, id = c.id] { Route(id, dialog::Notification::Clicked); });
             widget = button;
@@ -137,7 +166,7 @@ void QtFrame::Attach(dialog::Dialog& dialog)
 {
     m_dialog = &dialog;
     if (dialog.OnInitDialog())
-        SetFocus(m_resource.FirstTabStop());
+        SetFocus(m_resource.FirstTabStop(), true);
 }
 
 QWidget* QtFrame::Control(int id) const
@@ -163,21 +192,28 @@ std::u16string QtFrame::Text(int id) const
     return {};
 }
 
-void QtFrame::SetText(int id, std::u16string_view text)
+void QtFrame::SetText(int id, std::u16string_view text, dialog::Selection selection)
 {
     QWidget* control = Control(id);
     const QString value = Q(text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        // The field being typed in keeps its caret.
-        const int caret = edit->cursorPosition();
         edit->setText(value);
-        if (edit->hasFocus())
-            edit->setCursorPosition(std::min<int>(caret, int(value.size())));
+        edit->setSelection(selection.start, selection.end - selection.start);
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(value);
     } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         button->setText(value);
     }
+}
+
+dialog::Selection QtFrame::Selected(int id) const
+{
+    const auto* edit = qobject_cast<QLineEdit*>(Control(id));
+    if (!edit)
+        return {};
+    if (!edit->hasSelectedText())
+        return {edit->cursorPosition(), edit->cursorPosition()};
+    return {edit->selectionStart(), edit->selectionEnd()};
 }
 
 void QtFrame::Enable(int id, bool enabled)
@@ -192,27 +228,23 @@ bool QtFrame::IsEnabled(int id) const
     return control && control->isEnabled();
 }
 
-QWidget* QtFrame::FocusPlace() const
-{
-    QWidget* focus = focusWidget();
-    if ((!focus || focus == this) && m_focusPlace)
-        return m_focusPlace;
-    return focus;
-}
-
 int QtFrame::Focus() const
 {
-    QWidget* place = FocusPlace();
+    QWidget* focus = focusWidget();
     for (auto it = m_controls.begin(); it != m_controls.end(); ++it)
-        if (it.value() == place)
+        if (it.value() == focus)
             return it.key();
     return 0;
 }
 
-void QtFrame::SetFocus(int id)
+void QtFrame::SetFocus(int id, bool selectAll)
 {
-    if (QWidget* control = Control(id))
-        control->setFocus(Qt::OtherFocusReason);  // unlike Tab, selects nothing
+    QWidget* control = id == 0 ? this : Control(id);
+    if (!control)
+        return;
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(control); edit && selectAll)
+        edit->selectAll();
 }
 
 void QtFrame::Place(const dialog::layout::Geometry& geometry)
@@ -279,8 +311,8 @@ dialog::Answer QtFrame::Ask(std::u16string_view caption, std::u16string_view tex
     }
 }
 
-std::optional<std::u16string> QtFrame::AskSavePath(std::u16string_view initialName,
-                                                   const std::vector<dialog::FileFilter>& filters)
+std::optional<dialog::SaveChoice> QtFrame::AskSavePath(std::u16string_view initialName,
+                                                       const std::vector<dialog::FileFilter>& filters)
 {
     QStringList names;
     for (const dialog::FileFilter& f : filters) {
@@ -288,10 +320,10 @@ std::optional<std::u16string> QtFrame::AskSavePath(std::u16string_view initialNa
         const QString pattern = f.pattern == u"*.*" ? QStringLiteral("*") : Q(f.pattern);
         names << Q(f.name) + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
-    const std::optional<QString> chosen = m_world.AskSavePath(this, Q(initialName), names);
+    const std::optional<OutsideWorld::SavePath> chosen = m_world.AskSavePath(this, Q(initialName), names);
     if (!chosen)
         return std::nullopt;
-    return chosen->toStdU16String();
+    return dialog::SaveChoice{chosen->path.toStdU16String(), std::size_t(std::max<qsizetype>(0, chosen->filter))};
 }
 
 void QtFrame::Open(std::u16string_view path)
@@ -303,7 +335,7 @@ std::error_code QtFrame::Delete(std::u16string_view path)
 {
     // Into the desktop's trash, so a year of counts deleted by mistake can be
     // taken back; where there is no trash, deleted.
-    if (QFile::moveToTrash(Q(path)))
+    if (HasHomeTrash() && QFile::moveToTrash(Q(path)))
         return {};
     std::error_code error;
     std::filesystem::remove(std::filesystem::path(path), error);
@@ -326,49 +358,38 @@ void QtFrame::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);  // Esc ends the sheet here
         return;
     }
-    // Enter clicks a focused button and otherwise presses the hidden
-    // default button, also from the place of a button that turned itself
-    // off; it never ends the sheet.
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-        button->click();
-        return;
+    // Enter never ends the sheet: the dialog says what it presses.
+    if (m_dialog) {
+        m_enter = event->modifiers();
+        m_dialog->OnKey(dialog::NavKey::Enter, event->modifiers().testFlag(Qt::ShiftModifier));
+        m_enter.reset();
     }
-    m_enter = event->modifiers();
-    Route(m_resource.DefaultButton(), dialog::Notification::Clicked);
-    m_enter.reset();
 }
 
 bool QtFrame::focusNextPrevChild(bool next)
 {
-    QWidget* focus = focusWidget();
-    if (qobject_cast<QPushButton*>(focus) && !focus->isEnabled()) {
-        // A focused button turning itself off: the focus keeps its place
-        // in the sequence, on the window, until a key or click moves it.
-        m_focusPlace = focus;
-        setFocus(Qt::OtherFocusReason);
-        return true;
-    }
-    if (focus == this && m_focusPlace && m_dialog) {
-        if (QWidget* to = Control(m_dialog->NextTabStop(Focus(), !next))) {
-            to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return QDialog::focusNextPrevChild(next);
+    if (!m_dialog)
+        return QDialog::focusNextPrevChild(next);
+    m_dialog->OnKey(dialog::NavKey::Tab, !next);
+    return true;
 }
 
 bool QtFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    const int id = edit ? m_controls.key(edit, 0) : 0;
+    const int id = watched->isWidgetType() ? m_controls.key(static_cast<QWidget*>(watched), 0) : 0;
     const dialog::Control* control = m_resource.Find(id);
-    // Leaving a field, by Tab, Enter, the mouse or for another window. Its
-    // own context menu takes the focus only for a moment: no focus loss.
-    if (event->type() == QEvent::FocusOut && control &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    const bool edit = control && control->kind == dialog::Kind::Edit;
+    // Its own context menu takes a field's focus only for a moment: no focus
+    // loss, and none gained back.
+    const bool popup = (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) &&
+                       static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
+    if (event->type() == QEvent::FocusIn && control && !popup)
+        Route(id, dialog::Notification::SetFocus);
+    // Leaving a field, by Tab, Enter, the mouse or for another window.
+    if (event->type() == QEvent::FocusOut && edit && !popup)
         Route(id, dialog::Notification::KillFocus);
     // Digits-only fields take digits only, however the character was produced.
-    if (control && control->Has(dialog::kNumber) && !control->Has(dialog::kReadOnly)) {
+    if (edit && control->Has(dialog::kNumber) && !control->Has(dialog::kReadOnly)) {
         if (event->type() == QEvent::KeyPress)
             return TypesNonDigit(static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::InputMethod) {

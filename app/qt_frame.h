@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QHash>
-#include <QPointer>
 #include <optional>
 
 #include "dialog/basic_dialog.h"
@@ -27,18 +26,19 @@ public:
 
     // dialog::Frame
     std::u16string Text(int id) const override;
-    void SetText(int id, std::u16string_view text) override;
+    void SetText(int id, std::u16string_view text, dialog::Selection selection) override;
+    dialog::Selection Selected(int id) const override;
     void Enable(int id, bool enabled) override;
     bool IsEnabled(int id) const override;
     int Focus() const override;
-    void SetFocus(int id) override;
+    void SetFocus(int id, bool selectAll) override;
     void Place(const dialog::layout::Geometry& geometry) override;
     void Invalidate() override;
     bool KeyDown(dialog::Key key) override;
     dialog::Screen ScreenMeasures() override;
     dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override;
-    std::optional<std::u16string> AskSavePath(std::u16string_view initialName,
-                                              const std::vector<dialog::FileFilter>& filters) override;
+    std::optional<dialog::SaveChoice> AskSavePath(std::u16string_view initialName,
+                                                  const std::vector<dialog::FileFilter>& filters) override;
     void Open(std::u16string_view path) override;
     std::error_code Delete(std::u16string_view path) override;
     std::u16string ProgramPath() override;
@@ -50,27 +50,21 @@ protected:
     void Attach(dialog::Dialog& dialog);
     void Detach() { m_dialog = nullptr; }
 
+    // Enter, and Tab and Shift+Tab, go to the dialog.
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // Tab and Shift+Tab, and a focused button that turns itself off.
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Route(int id, dialog::Notification code);
-    // Where the focus stands in the sequence: the focused control or, while
-    // the focus rests on a button that turned itself off, that button.
-    [[nodiscard]] QWidget* FocusPlace() const;
 
     const dialog::Template& m_resource;
     OutsideWorld& m_world;
     dialog::Dialog* m_dialog = nullptr;
     QHash<int, QWidget*> m_controls;
     // The modifiers of the Enter key being handled, read in place of the
-    // keyboard's while the hidden default button's click runs.
+    // keyboard's while the click it causes runs.
     std::optional<Qt::KeyboardModifiers> m_enter;
-    // The button whose place the focus keeps after it turned itself off;
-    // the focus itself is then on the window, where typing reaches no field.
-    QPointer<QWidget> m_focusPlace;
 };
 
 // A frame together with the dialog it shows: TillWindow for the full and

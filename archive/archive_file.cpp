@@ -14,6 +14,7 @@
 #endif
 
 #include "archive/file_io.h"
+#include "archive/unique_handle.h"
 
 namespace archive {
 namespace {
@@ -44,24 +45,17 @@ public:
         // Read, to find a torn last line; write, to cut back a failed record.
         // Others may read meanwhile but not write: the end found below stays
         // the end until the record is on disk.
-        : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)),
-          openError_(handle_ == INVALID_HANDLE_VALUE ? OpenError(path) : std::error_code())
+        : file_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)),
+          openError_(file_ ? std::error_code() : OpenError(path))
     {
-    }
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-    ~AppendFile()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
     }
 
     [[nodiscard]] std::error_code openError() const { return openError_; }
     [[nodiscard]] std::error_code Size(Offset& size) const
     {
         LARGE_INTEGER s{};
-        if (!GetFileSizeEx(handle_, &s))
+        if (!GetFileSizeEx(file_.get(), &s))
             return LastError();
         size = s.QuadPart;
         return {};
@@ -69,19 +63,19 @@ public:
     [[nodiscard]] std::error_code ReadByteAt(Offset at, char& byte) const
     {
         DWORD got = 0;
-        if (!Seek(at) || !ReadFile(handle_, &byte, 1, &got, nullptr))
+        if (!Seek(at) || !ReadFile(file_.get(), &byte, 1, &got, nullptr))
             return LastError();
         return got == 1 ? std::error_code() : std::make_error_code(std::errc::io_error);
     }
     [[nodiscard]] std::error_code WriteAtEnd(std::string_view bytes) const
     {
         LARGE_INTEGER zero{};
-        if (!SetFilePointerEx(handle_, zero, nullptr, FILE_END))
+        if (!SetFilePointerEx(file_.get(), zero, nullptr, FILE_END))
             return LastError();
         while (!bytes.empty()) {
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
             DWORD wrote = 0;
-            if (!WriteFile(handle_, bytes.data(), chunk, &wrote, nullptr))
+            if (!WriteFile(file_.get(), bytes.data(), chunk, &wrote, nullptr))
                 return LastError();
             if (wrote == 0)
                 return std::make_error_code(std::errc::no_space_on_device);
@@ -89,11 +83,13 @@ public:
         }
         return {};
     }
-    [[nodiscard]] std::error_code Sync() const { return FlushFileBuffers(handle_) ? std::error_code() : LastError(); }
-    void CutTo(Offset size) const
+    [[nodiscard]] std::error_code Sync() const
     {
-        if (Seek(size))
-            SetEndOfFile(handle_);
+        return FlushFileBuffers(file_.get()) ? std::error_code() : LastError();
+    }
+    [[nodiscard]] std::error_code CutTo(Offset size) const
+    {
+        return Seek(size) && SetEndOfFile(file_.get()) ? std::error_code() : LastError();
     }
 
 private:
@@ -113,10 +109,10 @@ private:
     {
         LARGE_INTEGER to{};
         to.QuadPart = at;
-        return SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) != 0;
+        return SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN) != 0;
     }
 
-    HANDLE handle_;
+    unique_hfile file_;
     std::error_code openError_;
 };
 #else
@@ -166,7 +162,10 @@ public:
         return {};
     }
     [[nodiscard]] std::error_code Sync() const { return ::fsync(fd_) == 0 ? std::error_code() : Errno(); }
-    void CutTo(Offset size) const { (void)::ftruncate(fd_, size); }
+    [[nodiscard]] std::error_code CutTo(Offset size) const
+    {
+        return ::ftruncate(fd_, size) == 0 ? std::error_code() : Errno();
+    }
 
 private:
     static std::error_code Errno() { return {errno, std::generic_category()}; }
@@ -235,8 +234,9 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line)
     // before a failure is cut off again, so a later try cannot leave a
     // fragment, or the same record twice, in the archive.
     const auto rollBack = [&](FileStatus::Failure failure, std::error_code error) {
-        file.CutTo(before);
-        return fail(failure, error);
+        FileStatus status = fail(failure, error);
+        status.torn = static_cast<bool>(file.CutTo(before));
+        return status;
     };
     if (const std::error_code error = file.WriteAtEnd(bytes))
         return rollBack(FileStatus::Failure::Write, error);

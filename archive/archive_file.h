@@ -20,6 +20,9 @@ struct [[nodiscard]] FileStatus {
     Failure failure = Failure::None;
     std::error_code error;
     std::filesystem::path path;
+    // A failed append could not be cut back: the file's last line may hold
+    // part of the record.
+    bool torn = false;
 
     [[nodiscard]] bool ok() const { return failure == Failure::None; }
     static FileStatus Ok() { return {}; }

@@ -371,6 +371,21 @@ ReportKind KindOfReport(std::u16string_view chosenPath)
     return html ? ReportKind::Html : ReportKind::Csv;
 }
 
+std::u16string WithTypeExtension(std::u16string_view name, std::u16string_view pattern)
+{
+    const std::size_t cut = name.find_last_of(u"\\/");
+    const std::u16string_view file = cut == std::u16string_view::npos ? name : name.substr(cut + 1);
+    const std::size_t dot = file.rfind(u'.');
+    const bool hasExtension = dot != std::u16string_view::npos && dot + 1 < file.size();
+    std::u16string named(name);
+    if (hasExtension || pattern.size() < 3 || pattern.substr(0, 2) != u"*." || pattern == u"*.*")
+        return named;
+    if (!named.empty() && named.back() == u'.')
+        named.pop_back();
+    named += pattern.substr(1);
+    return named;
+}
+
 FileStatus WriteReport(const std::filesystem::path& archivePath, const std::filesystem::path& outPath, ReportKind kind,
                        const ReportColumns& columns, const ReportStamp& stamp)
 {

@@ -29,6 +29,13 @@ enum class ReportKind { Html, Csv };
 // the export otherwise, a name without an extension included.
 [[nodiscard]] ReportKind KindOfReport(std::u16string_view chosenPath);
 
+// A report name confirmed in the save dialog with the type of `pattern`
+// chosen: as it is when its file name has an extension, otherwise with the
+// pattern's ("*.html" gives "rapporto.html"; "*.*" adds none). Only the file
+// name counts, after the last "\" or "/": "C:\Cassa.2026\rapporto" has none,
+// and a name ending in "." has none either (Windows drops that dot).
+[[nodiscard]] std::u16string WithTypeExtension(std::u16string_view name, std::u16string_view pattern);
+
 // What the totals row says besides the sums: the report moment and the note
 // typed in the sheet.
 struct ReportStamp {

@@ -23,7 +23,57 @@ void Dialog::Command(int id, Notification code)
     // are the dialog's doing, not the user's.
     if (m_exchanging > 0)
         return;
+    if (code == Notification::SetFocus) {
+        m_parkedAt = 0;  // a click or a key put it on a control
+        return;
+    }
     OnCommand(id, code);
+}
+
+void Dialog::OnKey(NavKey key, bool shift)
+{
+    const int place = FocusPlace();
+    if (key == NavKey::Tab) {
+        MoveFocus(NextTabStop(place, shift));
+        return;
+    }
+    const Control* focused = m_resource.Find(m_frame.Focus());
+    if (focused != nullptr && focused->kind == Kind::Button && m_frame.IsEnabled(focused->id))
+        Command(focused->id, Notification::Clicked);
+    else
+        Command(m_resource.DefaultButton(), Notification::Clicked);
+}
+
+int Dialog::FocusPlace() const
+{
+    const int focus = m_frame.Focus();
+    return focus != 0 ? focus : m_parkedAt;
+}
+
+bool Dialog::FocusParked() const
+{
+    return m_parkedAt != 0 && m_frame.Focus() == 0;
+}
+
+void Dialog::Enable(int id, bool enabled)
+{
+    if (!enabled && m_frame.Focus() == id) {
+        m_frame.SetFocus(0, false);
+        m_parkedAt = id;
+    }
+    m_frame.Enable(id, enabled);
+    // Disabled and enabled again within one handler (Ctrl+"Resto" empties
+    // the sheet): the button keeps the keys as before the press.
+    if (enabled && FocusParked() && m_parkedAt == id) {
+        m_parkedAt = 0;
+        m_frame.SetFocus(id, false);
+    }
+}
+
+void Dialog::MoveFocus(int id)
+{
+    m_parkedAt = 0;
+    m_frame.SetFocus(id, true);
 }
 
 void Dialog::UpdateData(bool saveAndValidate)
@@ -34,9 +84,21 @@ void Dialog::UpdateData(bool saveAndValidate)
         return;
     }
     ++m_exchanging;
-    for (const Binding& b : m_bindings)
-        if (m_frame.Text(b.id) != *b.member)
-            m_frame.SetText(b.id, *b.member);
+    const int focus = m_frame.Focus();
+    for (const Binding& b : m_bindings) {
+        if (m_frame.Text(b.id) == *b.member)
+            continue;
+        // The field being typed in keeps the user's caret and selection
+        // (a note whose ";" became "."); any other shows its text from the
+        // start, as a field the system writes into does.
+        Selection keep;
+        if (b.id == focus) {
+            const int size = static_cast<int>(b.member->size());
+            keep = m_frame.Selected(b.id);
+            keep = {std::min(keep.start, size), std::min(keep.end, size)};
+        }
+        m_frame.SetText(b.id, *b.member, keep);
+    }
     --m_exchanging;
 }
 

@@ -1,6 +1,8 @@
 // The dialog object the frames drive: its string members bound to controls
 // by id (data exchange), the one entry point for the controls'
-// notifications (the message map), and the walk along the tab stops.
+// notifications (the message map), and the keyboard: where Enter and Tab
+// take the focus, what a move selects, where the caret stands after the
+// dialog writes a field. The frames only carry these out.
 //
 // A handler copies every field into its member (UpdateData(true)), works on
 // the members, and writes them back (UpdateData(false)). Writing back
@@ -22,7 +24,11 @@ enum class Notification {
     Change,     // an edit's text changed (EN_CHANGE)
     KillFocus,  // an edit lost the focus (EN_KILLFOCUS)
     Clicked,    // a button was pressed (BN_CLICKED)
+    SetFocus,   // a control took the focus, by any means (EN_SETFOCUS, BN_SETFOCUS)
 };
+
+// The keys a frame hands to its dialog before its toolkit acts on them.
+enum class NavKey { Enter, Tab };
 
 class Dialog {
 public:
@@ -39,6 +45,20 @@ public:
     // while UpdateData runs; otherwise handed to the message map.
     void Command(int id, Notification code);
 
+    // Enter (any modifiers) or Tab (backwards with `shift`) pressed in the
+    // dialog. Enter presses a focused enabled button, whose handler reads
+    // the keys held; anywhere else it presses the default button. Tab moves
+    // to the next tab stop and selects its text.
+    void OnKey(NavKey key, bool shift);
+
+    // Where the focus stands in the focus sequence: the focused control or,
+    // while the focus rests on the window after a focused button disabled
+    // itself, that button. 0 when neither.
+    [[nodiscard]] int FocusPlace() const;
+    // The focus rests on the window at a disabled button's place: the
+    // window must keep it rather than hand it to a control.
+    [[nodiscard]] bool FocusParked() const;
+
     // true: every bound control's text into its member; false: every member
     // into its control where the text differs, notifications dropped.
     void UpdateData(bool saveAndValidate);
@@ -54,6 +74,13 @@ protected:
     // Binds a member to an edit (DDX_Text); in the order data exchange visits them.
     void Bind(int id, std::u16string* member);
 
+    // Enables or disables a control. A focused button that disables itself
+    // leaves the focus on the window at its place, so that the keyboard
+    // still works; enabled again at that place, it takes the focus back.
+    void Enable(int id, bool enabled);
+    // Moves the focus as a key does: to `id`, its text selected.
+    void MoveFocus(int id);
+
     // The message map: the handler for a notification, if any.
     virtual void OnCommand(int id, Notification code) = 0;
 
@@ -67,6 +94,7 @@ private:
     const Template& m_resource;
     std::vector<Binding> m_bindings;
     int m_exchanging = 0;
+    int m_parkedAt = 0;  // the disabled button whose place the focus keeps
 };
 
 }  // namespace dialog

@@ -7,6 +7,7 @@
 // named like a function that <windows.h> turns into a macro.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +32,23 @@ struct Screen {
     int width = 0, height = 0, dpiY = 0;
 };
 
-// One entry of a save dialog's type list: "Html file" for "*.html". A name
-// accepted without an extension takes the pattern's ("*.*" adds none).
+// One entry of a save dialog's type list: "Html file" for "*.html".
 struct FileFilter {
     std::u16string name;
     std::u16string pattern;
+};
+
+// The path a save dialog was confirmed with, as typed, and the index of the
+// type chosen in its list at that moment.
+struct SaveChoice {
+    std::u16string path;
+    std::size_t filter = 0;
+};
+
+// What is selected in an edit: the characters from `start` to `end`, the
+// caret at `end`; nothing selected when they are equal.
+struct Selection {
+    int start = 0, end = 0;
 };
 
 class Frame {
@@ -44,22 +57,27 @@ public:
 
     // --- The controls, by id ------------------------------------------------
 
-    // A control's text, and replacing it. Replacing an edit's text raises its
-    // change notification, as typing does.
+    // A control's text, and replacing it. An edit shows `selection` of the
+    // new text (buttons and labels have none). Replacing an edit's text
+    // raises its change notification, as typing does.
     [[nodiscard]] virtual std::u16string Text(int id) const = 0;
-    virtual void SetText(int id, std::u16string_view text) = 0;
+    virtual void SetText(int id, std::u16string_view text, Selection selection) = 0;
+    // An edit's caret and selection as the user left them.
+    [[nodiscard]] virtual Selection Selected(int id) const = 0;
 
+    // The dialog never disables the control that has the focus: it moves
+    // the focus to the window first.
     virtual void Enable(int id, bool enabled) = 0;
     [[nodiscard]] virtual bool IsEnabled(int id) const = 0;
 
-    // The control that has the focus; 0 when none of the dialog's has it. A
-    // focused button that disables itself keeps the focus's place: Focus()
-    // still names it, keys typed then reach no field, and the next move
-    // starts from it.
+    // The control that has the focus; 0 when none of the dialog's has it
+    // (the window itself, or another window).
     [[nodiscard]] virtual int Focus() const = 0;
-    // Moves the focus to a control without selecting its text; leaving an
-    // edit raises its focus-loss notification.
-    virtual void SetFocus(int id) = 0;
+    // Moves the focus to a control, selecting the whole text of an edit when
+    // `selectAll`, otherwise leaving its caret where it was; 0 puts it on the
+    // window itself, where typed keys reach no field. Leaving an edit raises
+    // its focus-loss notification, reaching a control its focus notification.
+    virtual void SetFocus(int id, bool selectAll) = 0;
 
     // Fills the screen and puts every control, with its font, where
     // `geometry` says; controls it does not name keep their template place
@@ -76,9 +94,10 @@ public:
     // A modal message box owned by the dialog, without icon.
     virtual Answer Ask(std::u16string_view caption, std::u16string_view text, Buttons buttons) = 0;
     // A modal save dialog proposing `initialName` with `filters` in order,
-    // the first selected; the chosen full path, or nothing when cancelled.
-    [[nodiscard]] virtual std::optional<std::u16string> AskSavePath(std::u16string_view initialName,
-                                                                    const std::vector<FileFilter>& filters) = 0;
+    // the first selected; the full path as confirmed, with no extension
+    // added, and the type chosen; nothing when cancelled.
+    [[nodiscard]] virtual std::optional<SaveChoice> AskSavePath(std::u16string_view initialName,
+                                                                const std::vector<FileFilter>& filters) = 0;
     // Opens a file with the program the desktop associates with it; the
     // result is not looked at.
     virtual void Open(std::u16string_view path) = 0;

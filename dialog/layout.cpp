@@ -66,4 +66,26 @@ Geometry TillLayout(int W, int H, int dpiY)
     return g;
 }
 
+std::span<const std::u16string_view> NarrowSubstitutes(std::u16string_view face)
+{
+    static constexpr std::u16string_view kBernard[] = {u"Bahnschrift SemiBold Condensed", u"Arial Narrow",
+                                                       u"DejaVu Sans Condensed", u"Liberation Sans Narrow"};
+    static constexpr std::u16string_view kArialNarrow[] = {u"Bahnschrift SemiCondensed", u"Liberation Sans Narrow"};
+    if (face == u"Bernard MT Condensed")
+        return kBernard;
+    if (face == u"Arial Narrow")
+        return kArialNarrow;
+    return {};
+}
+
+std::u16string_view InstalledFace(std::u16string_view face, const std::function<bool(std::u16string_view)>& installed)
+{
+    if (installed(face))
+        return face;
+    for (std::u16string_view substitute : NarrowSubstitutes(face))
+        if (installed(substitute))
+            return substitute;
+    return face;
+}
+
 }  // namespace dialog::layout

@@ -6,6 +6,8 @@
 // not 7*(H/12). Only the font heights depend on Y. Nothing here needs a window.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,5 +47,15 @@ void PlaceSheet(Geometry& g, int width, int height, int rowsPerScreen);
 // their labels and the two buttons; a large font of (2H)/7 and a small one of
 // (2H)/9 tenths of a point, both "Bernard MT Condensed".
 [[nodiscard]] Geometry TillLayout(int width, int height, int dpiY);
+
+// The narrow faces that take the place of `face` where it is missing, best
+// first: Windows' own condensed Bahnschrift, Arial Narrow, then the narrow
+// faces of a Linux desktop (which Wine sees too). Empty for any other face.
+[[nodiscard]] std::span<const std::u16string_view> NarrowSubstitutes(std::u16string_view face);
+
+// The face to ask for: `face` where it is installed, else the first of its
+// narrow substitutes that is, else `face` itself, left to the font mapper.
+[[nodiscard]] std::u16string_view InstalledFace(std::u16string_view face,
+                                                const std::function<bool(std::u16string_view)>& installed);
 
 }  // namespace dialog::layout

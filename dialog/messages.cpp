@@ -65,8 +65,12 @@ std::u16string PathText(const std::filesystem::path& path)
 
 std::u16string RecordFailedText(const archive::FileStatus& status)
 {
-    return u"Conteggio NON registrato: impossibile scrivere il file archivio\n" + PathText(status.path) + u"\n(" +
-           ReasonText(status.error) + u").\nIl conteggio resta sul foglio: premere di nuovo REGISTRA.";
+    std::u16string text = u"Conteggio NON registrato: impossibile scrivere il file archivio\n" + PathText(status.path) +
+                          u"\n(" + ReasonText(status.error) + u").\n";
+    if (status.torn)
+        text += u"L'ultima riga del file archivio potrebbe essere incompleta: controllarla nel file\n" +
+                PathText(status.path) + u"\nprima di registrare di nuovo.\n";
+    return text + u"Il conteggio resta sul foglio: premere di nuovo REGISTRA.";
 }
 
 std::u16string ReportFailedText(const archive::FileStatus& status)

@@ -73,11 +73,14 @@ void SheetDialog::OnEnChangeCount(std::size_t row)
 
 void SheetDialog::OnBnClickedTab()
 {
-    // Each check reads the keys afresh. Shift is not looked at.
+    // Each check reads the keys afresh. Shift is not looked at. The field
+    // reached is selected, as Tab selects it: after a count the amount and
+    // the cash show "0,00", and a cash typed in front of it would hand out
+    // the wrong change.
     if (m_frame.KeyDown(Key::Enter) && !m_frame.KeyDown(Key::Control))
-        m_frame.SetFocus(NextTabStop(m_frame.Focus(), false));
+        MoveFocus(NextTabStop(FocusPlace(), false));
     if (m_frame.KeyDown(Key::Control) && m_frame.KeyDown(Key::Enter))
-        m_frame.SetFocus(NextTabStop(m_frame.Focus(), true));
+        MoveFocus(NextTabStop(FocusPlace(), true));
 }
 
 }  // namespace dialog

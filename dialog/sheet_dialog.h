@@ -40,7 +40,7 @@ protected:
     // What else a count change does in this edition.
     virtual void AfterCountChange() {}
     // The hidden default button: Enter moves to the next tab stop, Ctrl+Enter
-    // to the previous one; a click without Enter moves nothing.
+    // to the previous one, selecting it; a click without Enter moves nothing.
     void OnBnClickedTab();
 
     sheet::CountTexts m_strCount;                             // 1010-1016, 1024-1030, 1038

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "archive/archive_file.h"
 #include "dialog/control_ids.h"
@@ -55,8 +56,8 @@ void CDeravDlg::OnCommand(int id, Notification code)
 
 void CDeravDlg::AfterCountChange()
 {
-    m_frame.Enable(ids::kRegistra, true);
-    m_frame.Enable(ids::kResto, false);
+    Enable(ids::kRegistra, true);
+    Enable(ids::kResto, false);
     if (m_strAmount.empty() && m_strCash.empty()) {
         OnEnKillfocusAmount();
         OnEnKillfocusCash();
@@ -65,8 +66,8 @@ void CDeravDlg::AfterCountChange()
 
 void CDeravDlg::OnEnChangeAmountOrCash()
 {
-    m_frame.Enable(ids::kRegistra, false);
-    m_frame.Enable(ids::kResto, true);
+    Enable(ids::kRegistra, false);
+    Enable(ids::kResto, true);
 }
 
 void CDeravDlg::Normalize(std::u16string& member)
@@ -139,8 +140,8 @@ void CDeravDlg::ClearSheet()
     UpdateData(false);
     for (std::size_t row = 0; row < sheet::kRowCount; ++row)
         OnEnChangeCount(row);
-    m_frame.Enable(ids::kRegistra, false);
-    m_frame.Enable(ids::kResto, true);
+    Enable(ids::kRegistra, false);
+    Enable(ids::kResto, true);
     OnEnChangeNote();
     OnEnKillfocusAmount();
     OnEnKillfocusCash();
@@ -148,8 +149,8 @@ void CDeravDlg::ClearSheet()
 
 void CDeravDlg::OnBnClickedRegistra()
 {
-    m_frame.Enable(ids::kRegistra, false);
-    m_frame.Enable(ids::kResto, true);
+    Enable(ids::kRegistra, false);
+    Enable(ids::kResto, true);
     const std::filesystem::path archive = ArchivePath();
     if (m_frame.KeyDown(Key::Shift)) {
         DeleteArchive(archive);
@@ -172,12 +173,12 @@ void CDeravDlg::OnBnClickedRegistra()
     if (!appended.ok()) {
         // The count stays on the sheet and can be recorded again.
         Tell(dialog::RecordFailedText(appended));
-        m_frame.Enable(ids::kRegistra, true);
+        Enable(ids::kRegistra, true);
         return;
     }
     (void)WriteReport();
-    m_frame.Enable(ids::kRegistra, false);
-    m_frame.Enable(ids::kResto, true);
+    Enable(ids::kRegistra, false);
+    Enable(ids::kResto, true);
     ClearSheet();
 }
 
@@ -185,20 +186,28 @@ bool CDeravDlg::WriteReport()
 {
     const archive::Moment moment = m_frame.Now();
     UpdateData(true);
-    const std::optional<std::u16string> chosen =
-        m_frame.AskSavePath(archive::ReportBaseName(m_strBaseName, moment),
-                            {{u"Html file", u"*.html"}, {u"Csv file", u"*.csv"}, {u"All Files", u"*.*"}});
-    if (!chosen)
-        return false;
-    const archive::FileStatus written =
-        archive::WriteReport(ArchivePath(), std::filesystem::path(*chosen), archive::KindOfReport(*chosen),
-                             m_edition.report, {archive::DateText(moment), archive::TimeText(moment), m_strNote});
-    if (!written.ok()) {
+    const std::vector<dialog::FileFilter> filters = {
+        {u"Html file", u"*.html"}, {u"Csv file", u"*.csv"}, {u"All Files", u"*.*"}};
+    for (;;) {
+        const std::optional<dialog::SaveChoice> chosen =
+            m_frame.AskSavePath(archive::ReportBaseName(m_strBaseName, moment), filters);
+        if (!chosen)
+            return false;
+        const std::u16string path =
+            archive::WithTypeExtension(chosen->path, filters[std::min(chosen->filter, filters.size() - 1)].pattern);
+        const archive::FileStatus written =
+            archive::WriteReport(ArchivePath(), std::filesystem::path(path), archive::KindOfReport(path),
+                                 m_edition.report, {archive::DateText(moment), archive::TimeText(moment), m_strNote});
+        if (written.ok()) {
+            m_frame.Open(path);
+            return true;
+        }
         Tell(dialog::ReportFailedText(written));
-        return false;
+        // The archive is no name for a report: another one is asked for, so
+        // the report of the record just made can still be written.
+        if (written.failure != archive::FileStatus::Failure::IsArchive)
+            return false;
     }
-    m_frame.Open(*chosen);
-    return true;
 }
 
 void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)

@@ -27,6 +27,24 @@ std::u16string U16(std::wstring_view text)
     return std::u16string(text.begin(), text.end());
 }
 
+// Whether a font family of that name is installed.
+bool FaceInstalled(HDC dc, std::u16string_view face)
+{
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring name = Wide(face.substr(0, LF_FACESIZE - 1));
+    name.copy(wanted.lfFaceName, name.size());
+    bool found = false;
+    EnumFontFamiliesExW(
+        dc, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;  // one is enough
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
 class Frame final : public dialog::Frame {
 public:
     Frame(HINSTANCE instance, const dialog::Template& resource) : m_instance(instance), m_resource(resource) {}
@@ -46,8 +64,7 @@ public:
         m_hIcon = LoadIconW(m_instance, MAKEINTRESOURCEW(kIconResource));
         SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
         SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-        // The visible buttons say when they take and lose the focus, so that
-        // the one with the focus is the default button while it has it.
+        // The visible buttons say when they take the focus, as the edits do.
         for (const dialog::Control& c : m_resource.controls) {
             if (c.kind == dialog::Kind::Button && !c.Has(dialog::kHidden)) {
                 const HWND button = Item(c.id);
@@ -68,13 +85,8 @@ public:
         if (c == nullptr)
             return;
         switch (code) {
-        case EN_SETFOCUS: m_focusPlace = 0; return;
-        case BN_SETFOCUS:
-            m_focusPlace = 0;
-            // Enter presses the focused button, not the hidden one.
-            SendMessageW(m_hwnd, DM_SETDEFID, WPARAM(id), 0);
-            return;
-        case BN_KILLFOCUS: SendMessageW(m_hwnd, DM_SETDEFID, WPARAM(m_resource.DefaultButton()), 0); return;
+        case EN_SETFOCUS:
+        case BN_SETFOCUS: m_dialog->Command(id, dialog::Notification::SetFocus); return;
         case EN_CHANGE: m_dialog->Command(id, dialog::Notification::Change); return;
         case EN_KILLFOCUS: m_dialog->Command(id, dialog::Notification::KillFocus); return;
         case BN_CLICKED:
@@ -117,23 +129,22 @@ public:
 
     HICON OnQueryDragIcon(HWND) { return m_hIcon; }
 
-    // While a button that disabled itself holds the focus's place, the
-    // focus stays on the dialog: typed characters reach no field, and Tab
-    // moves on from that place. Answers whether the message was taken.
-    bool KeepsFocusPlace(UINT message, WPARAM wParam, LPARAM lParam)
+    // Enter and Tab pressed in the window or one of its controls go to the
+    // dialog, not to the dialog manager. Answers whether the message was taken.
+    bool TakesKey(const MSG& message)
     {
-        if (m_focusPlace == 0 || GetFocus() != m_hwnd)
+        if (message.message != WM_KEYDOWN || (message.wParam != VK_RETURN && message.wParam != VK_TAB) ||
+            (message.hwnd != m_hwnd && !IsChild(m_hwnd, message.hwnd)))
             return false;
-        if (message == WM_SETFOCUS)
-            return true;  // not handed on to a control
-        if (message == WM_NEXTDLGCTL && LOWORD(lParam) == 0) {
-            const HWND next = GetNextDlgTabItem(m_hwnd, Item(m_focusPlace), wParam != 0);
-            if (next != nullptr)
-                SetFocus(GetDlgCtrlID(next));
-            return true;
-        }
-        return false;
+        m_dialog->OnKey(message.wParam == VK_RETURN ? dialog::NavKey::Enter : dialog::NavKey::Tab,
+                        GetKeyState(VK_SHIFT) < 0);
+        return true;
     }
+
+    // While the focus rests on the window at a disabled button's place, the
+    // dialog manager must not hand it to a control. Answers whether the
+    // message was taken.
+    bool KeepsFocusPlace(UINT message) const { return message == WM_SETFOCUS && m_dialog->FocusParked(); }
 
     // --- The controls, by id ------------------------------------------------
 
@@ -144,50 +155,47 @@ public:
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
         return U16(text);
     }
-    void SetText(int id, std::u16string_view text) override
+    void SetText(int id, std::u16string_view text, dialog::Selection selection) override
     {
-        // The field being typed in (a note whose ";" became ".") keeps its
-        // caret: a new text alone would put it back at the start.
         const HWND control = Item(id);
-        const dialog::Control* c = m_resource.Find(id);
-        const bool typing = c != nullptr && c->kind == dialog::Kind::Edit && GetFocus() == control;
-        DWORD start = 0, end = 0;
-        if (typing)
-            SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         SetWindowTextW(control, Wide(text).c_str());
-        if (typing)
-            SendMessageW(control, EM_SETSEL, start, end);  // held within the new text by the edit
+        const dialog::Control* c = m_resource.Find(id);
+        if (c != nullptr && c->kind == dialog::Kind::Edit)
+            SendMessageW(control, EM_SETSEL, WPARAM(selection.start), LPARAM(selection.end));
+    }
+    dialog::Selection Selected(int id) const override
+    {
+        DWORD start = 0, end = 0;
+        SendMessageW(Item(id), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {static_cast<int>(start), static_cast<int>(end)};
     }
 
-    void Enable(int id, bool enabled) override
-    {
-        const HWND control = Item(id);
-        if (!enabled && GetFocus() == control) {
-            // The dialog manager would leave the focus nowhere.
-            m_focusPlace = id;
-            ::SetFocus(m_hwnd);
-        }
-        EnableWindow(control, enabled ? TRUE : FALSE);
-    }
+    void Enable(int id, bool enabled) override { EnableWindow(Item(id), enabled ? TRUE : FALSE); }
     bool IsEnabled(int id) const override { return IsWindowEnabled(Item(id)) != FALSE; }
 
     int Focus() const override
     {
         const HWND focus = GetFocus();
-        if (focus == m_hwnd)
-            return m_focusPlace;
         return focus != nullptr && IsChild(m_hwnd, focus) ? GetDlgCtrlID(focus) : 0;
     }
-    void SetFocus(int id) override
+    void SetFocus(int id, bool selectAll) override
     {
-        m_focusPlace = 0;
-        ::SetFocus(Item(id));
+        if (id == 0) {
+            ::SetFocus(m_hwnd);
+            return;
+        }
+        // As Tab moves it: an edit's text selected, the default button kept right.
+        if (selectAll)
+            SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
+        else
+            ::SetFocus(Item(id));
     }
 
     void Place(const dialog::layout::Geometry& g) override
     {
         ShowWindow(m_hwnd, SW_SHOWMAXIMIZED);
-        const std::wstring face = Wide(g.face);
+        const std::wstring face = Wide(dialog::layout::InstalledFace(
+            g.face, [&](std::u16string_view name) { return FaceInstalled(WindowDC(m_hwnd).get(), name); }));
         const auto font = [&](int pixels) {
             return unique_hfont(CreateFontW(-pixels, 0, 0, 0, g.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                             DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
@@ -236,8 +244,8 @@ public:
         }
     }
 
-    std::optional<std::u16string> AskSavePath(std::u16string_view initialName,
-                                              const std::vector<dialog::FileFilter>& filters) override
+    std::optional<dialog::SaveChoice> AskSavePath(std::u16string_view initialName,
+                                                  const std::vector<dialog::FileFilter>& filters) override
     {
         std::wstring filter;
         for (const dialog::FileFilter& f : filters) {
@@ -255,20 +263,12 @@ public:
         ofn.nFilterIndex = 1;
         ofn.lpstrFile = file.data();
         ofn.nMaxFile = static_cast<DWORD>(file.size());
-        // No "must exist": a report is a new file more often than not.
+        // No "must exist": a report is a new file more often than not. No
+        // default extension: the dialog adds the chosen type's from the name.
         ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
         if (!GetSaveFileNameW(&ofn))
             return std::nullopt;
-        std::wstring path(file.c_str());
-        // A name without an extension takes the one of the type selected
-        // when the dialog was confirmed ("*.*" adds none).
-        const std::size_t index = ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0;
-        if (ofn.nFileExtension == 0 && index < filters.size()) {
-            const std::u16string& pattern = filters[index].pattern;
-            if (pattern.size() > 2 && pattern.compare(0, 2, u"*.") == 0 && pattern != u"*.*")
-                path += Wide(pattern.substr(1));
-        }
-        return U16(path);
+        return dialog::SaveChoice{U16(file.c_str()), ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0};
     }
 
     void Open(std::u16string_view path) override
@@ -323,7 +323,6 @@ private:
     dialog::Dialog* m_dialog = nullptr;
     HICON m_hIcon = nullptr;  // a resource icon: shared, never destroyed
     unique_hfont m_fontLarge, m_fontSmall;
-    int m_focusPlace = 0;  // a focused button that disabled itself
     bool m_ended = false;
 };
 
@@ -350,7 +349,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (session == nullptr)
         return FALSE;
     Frame& frame = session->frame;
-    if (frame.KeepsFocusPlace(message, wParam, lParam)) {
+    if (frame.KeepsFocusPlace(message)) {
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0);
         return TRUE;
     }
@@ -378,6 +377,9 @@ int RunDialog(HINSTANCE instance, const dialog::Template& resource,
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // The shell's calls (opening a report, the recycle bin, the save
+    // dialog) want COM in a single-threaded apartment on this thread.
+    const ComApartment com;
     Session session{Frame(instance, resource), nullptr};
     session.dialog = make(session.frame);
     // A modal loop of our own, as an application framework's modal dialog
@@ -390,7 +392,7 @@ int RunDialog(HINSTANCE instance, const dialog::Template& resource,
         return 0;
     MSG message;
     while (!session.frame.Ended() && GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!IsDialogMessageW(window, &message)) {
+        if (!session.frame.TakesKey(message) && !IsDialogMessageW(window, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

@@ -1,42 +1,16 @@
-// Win32 handles tied to their closers: one move-only owner per kind of
-// handle, so none is closed twice or forgotten.
+// Win32 handles tied to their closers (archive/unique_handle.h), and COM
+// and device contexts held for a scope.
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 
-#include <utility>
+#include "archive/unique_handle.h"
 
 namespace win32 {
 
-template <class Traits>
-class Unique {
-public:
-    using Handle = typename Traits::Handle;
-
-    Unique() = default;
-    explicit Unique(Handle h) : m_h(h) {}
-    Unique(Unique&& other) noexcept : m_h(std::exchange(other.m_h, Traits::Empty())) {}
-    Unique& operator=(Unique&& other) noexcept
-    {
-        reset(std::exchange(other.m_h, Traits::Empty()));
-        return *this;
-    }
-    Unique(const Unique&) = delete;
-    Unique& operator=(const Unique&) = delete;
-    ~Unique() { reset(); }
-
-    [[nodiscard]] Handle get() const { return m_h; }
-    explicit operator bool() const { return m_h != Traits::Empty(); }
-    void reset(Handle h = Traits::Empty())
-    {
-        if (m_h != Traits::Empty())
-            Traits::Close(m_h);
-        m_h = h;
-    }
-
-private:
-    Handle m_h = Traits::Empty();
-};
+using archive::Unique;
+using archive::unique_hfile;
 
 struct FontTraits {
     using Handle = HFONT;
@@ -48,15 +22,25 @@ struct BrushTraits {
     static Handle Empty() { return nullptr; }
     static void Close(Handle h) { DeleteObject(h); }
 };
-struct FileTraits {
-    using Handle = HANDLE;
-    static Handle Empty() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) { CloseHandle(h); }
-};
-
 using unique_hfont = Unique<FontTraits>;
 using unique_hbrush = Unique<BrushTraits>;
-using unique_hfile = Unique<FileTraits>;
+
+// COM in a single-threaded apartment on the calling thread, for as long as
+// the object lives.
+class ComApartment {
+public:
+    ComApartment() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment()
+    {
+        if (SUCCEEDED(m_result))
+            CoUninitialize();
+    }
+
+private:
+    HRESULT m_result;
+};
 
 // A window's device context, released to it.
 class WindowDC {

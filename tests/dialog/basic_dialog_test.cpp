@@ -121,14 +121,14 @@ TEST_F(BasicDialogTest, ArchiveThatCannotBeWrittenIsToldInsteadOfConfirmed)
 
 TEST_F(BasicDialogTest, EnterReachesAndPressesRegistra)
 {
-    frame.SetFocus(Value("001"));
+    frame.Reach(Value("001"));
     frame.Enter();
     EXPECT_EQ(frame.focus, ids::basic::kRegistra);
     EXPECT_FALSE(fs::exists(dir / "DirididuDuzer.csv")) << "moving the focus records nothing";
     frame.Enter();
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;\r\n");
     EXPECT_EQ(frame.focus, ids::basic::kRegistra);
-    frame.SetFocus(dlg.NextTabStop(frame.focus, false));
+    frame.Reach(dlg.NextTabStop(frame.focus, false));
     EXPECT_EQ(frame.focus, Count("500"));
     frame.Enter(true);
     EXPECT_EQ(frame.focus, ids::basic::kRegistra);

@@ -1,11 +1,13 @@
-// A frame with no window, as a test wants it: control texts, enable states
-// and the focus kept in memory; the world outside answered from fields and
-// every question logged. It raises the notifications a real dialog
-// manager does: replacing an edit's text raises its change, moving the
-// focus off an edit raises its focus loss. And it plays the user's hands:
-// typing into a field, clicking a button, pressing Enter.
+// A frame with no window, as a test wants it: control texts, carets,
+// enable states and the focus kept in memory; the world outside answered
+// from fields and every question logged. It raises the notifications a real
+// dialog manager does: replacing an edit's text raises its change, moving the
+// focus off an edit raises its focus loss. And it plays the user's hands as
+// an edit control takes them: typing at the caret over the selection,
+// clicking, pressing Enter and Tab with their modifiers.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,6 +15,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "archive/record.h"
 #include "dialog/dialog.h"
@@ -45,11 +49,19 @@ public:
 
     // --- The user's hands ---------------------------------------------------
 
-    // Clicks into a field and types over what it holds, in one change.
+    // Clicks into a field and puts `text` over what it holds in one change,
+    // as pasting does (a digits-only field keeps any text pasted).
     void Type(int id, std::u16string_view text)
     {
-        SetFocus(id);
-        SetText(id, text);
+        Reach(id);
+        SetText(id, text, {int(text.size()), int(text.size())});
+    }
+    // Clicks a control: it takes the focus, an edit with its caret at the end.
+    void Reach(int id)
+    {
+        SetFocus(id, false);
+        const int end = int(Text(id).size());
+        selection[id] = {end, end};
     }
     // Clicks a button: it takes the focus, then its click is handled. A
     // disabled button takes neither.
@@ -57,24 +69,41 @@ public:
     {
         if (!IsEnabled(id))
             return;
-        SetFocus(id);
+        SetFocus(id, false);
         m_dialog->Command(id, dialog::Notification::Clicked);
     }
-    // Enter (Ctrl+Enter when `ctrl`): a focused, enabled button is pressed;
-    // anywhere else the hidden default button is.
-    void Enter(bool ctrl = false)
+    // Enter (Ctrl+Enter when `ctrl`), handed to the dialog with the keys held.
+    void Enter(bool ctrl = false, bool withShift = false)
     {
-        const dialog::Control* focused = m_resource.Find(focus);
-        if (focused && focused->kind == dialog::Kind::Button && IsEnabled(focus)) {
-            m_dialog->Command(focus, dialog::Notification::Clicked);
-            return;
-        }
+        const bool heldCtrl = control, heldShift = shift;
         enter = true;
-        const bool held = control;
         control = control || ctrl;
-        m_dialog->Command(m_resource.DefaultButton(), dialog::Notification::Clicked);
-        control = held;
+        shift = shift || withShift;
+        m_dialog->OnKey(dialog::NavKey::Enter, shift);
+        control = heldCtrl;
+        shift = heldShift;
         enter = false;
+    }
+    void Tab(bool back = false) { m_dialog->OnKey(dialog::NavKey::Tab, back); }
+    // Characters typed where the focus is: into an edit at its caret, over
+    // its selection; a read-only edit, a digits-only edit offered another
+    // character, a button or the bare window takes none.
+    void Keys(std::u16string_view typed)
+    {
+        for (char16_t c : typed) {
+            const dialog::Control* f = m_resource.Find(focus);
+            if (!f || f->kind != dialog::Kind::Edit || f->Has(dialog::kReadOnly))
+                continue;
+            if (f->Has(dialog::kNumber) && (c < u'0' || c > u'9'))
+                continue;
+            std::u16string text = Text(focus);
+            dialog::Selection& at = selection[focus];
+            const int from = std::min(at.start, at.end), to = std::max(at.start, at.end);
+            text.replace(std::size_t(from), std::size_t(to - from), 1, c);
+            at = {from + 1, from + 1};
+            texts[focus] = text;
+            m_dialog->Command(focus, dialog::Notification::Change);
+        }
     }
 
     // --- The frame ----------------------------------------------------------
@@ -84,17 +113,24 @@ public:
         const auto it = texts.find(id);
         return it == texts.end() ? std::u16string() : it->second;
     }
-    void SetText(int id, std::u16string_view text) override
+    void SetText(int id, std::u16string_view text, dialog::Selection shown) override
     {
         texts[id] = std::u16string(text);
         ++writes;
         const dialog::Control* c = m_resource.Find(id);
+        if (c && c->kind == dialog::Kind::Edit)
+            selection[id] = shown;
         if (m_dialog && c && c->kind == dialog::Kind::Edit)
             m_dialog->Command(id, dialog::Notification::Change);
     }
+    dialog::Selection Selected(int id) const override
+    {
+        const auto it = selection.find(id);
+        return it == selection.end() ? dialog::Selection{} : it->second;
+    }
     void Enable(int id, bool enabled) override
     {
-        // A focused button that disables itself keeps the focus's place.
+        EXPECT_FALSE(!enabled && id == focus) << "a control disabled with the focus on it: " << id;
         if (enabled)
             disabled.erase(id);
         else
@@ -102,8 +138,11 @@ public:
     }
     bool IsEnabled(int id) const override { return disabled.count(id) == 0; }
     int Focus() const override { return focus; }
-    void SetFocus(int id) override
+    void SetFocus(int id, bool selectAll) override
     {
+        const dialog::Control* to = m_resource.Find(id);
+        if (selectAll && to && to->kind == dialog::Kind::Edit)
+            selection[id] = {0, int(Text(id).size())};
         if (id == focus)
             return;
         const int left = focus;
@@ -111,6 +150,8 @@ public:
         const dialog::Control* c = m_resource.Find(left);
         if (m_dialog && c && c->kind == dialog::Kind::Edit)
             m_dialog->Command(left, dialog::Notification::KillFocus);
+        if (m_dialog && to)
+            m_dialog->Command(id, dialog::Notification::SetFocus);
     }
     void Place(const dialog::layout::Geometry& geometry) override { placed = geometry; }
     void Invalidate() override { ++invalidated; }
@@ -130,12 +171,23 @@ public:
         boxes.push_back({std::u16string(caption), std::u16string(text), buttons});
         return answer;
     }
-    std::optional<std::u16string> AskSavePath(std::u16string_view initialName,
-                                              const std::vector<dialog::FileFilter>& offered) override
+    std::optional<dialog::SaveChoice> AskSavePath(std::u16string_view initialName,
+                                                  const std::vector<dialog::FileFilter>& offered) override
     {
         proposedNames.emplace_back(initialName);
         filters = offered;
-        return savePath;
+        if (proposedNames.size() > 100) {
+            ADD_FAILURE() << "the save dialog keeps coming back";
+            return std::nullopt;
+        }
+        std::optional<std::u16string> path = savePath;
+        if (!savePaths.empty()) {
+            path = savePaths.front();
+            savePaths.pop_front();
+        }
+        if (!path)
+            return std::nullopt;
+        return dialog::SaveChoice{*path, saveFilter};
     }
     void Open(std::u16string_view path) override { opened.emplace_back(path); }
     std::error_code Delete(std::u16string_view path) override
@@ -149,6 +201,7 @@ public:
 
     // --- What the controls hold ----------------------------------------------
     std::map<int, std::u16string> texts;
+    std::map<int, dialog::Selection> selection;  // each edit's caret and selection
     std::set<int> disabled;
     int focus = 0;
     int writes = 0;  // texts replaced, by anyone
@@ -160,7 +213,9 @@ public:
     dialog::Screen screen{800, 600, 96};
     std::u16string programPath;
     archive::Moment now{2021, 3, 21, 9, 5};
-    std::optional<std::u16string> savePath;  // nothing: the save dialog is cancelled
+    std::optional<std::u16string> savePath;               // nothing: the save dialog is cancelled
+    std::deque<std::optional<std::u16string>> savePaths;  // answered first, one a save dialog
+    std::size_t saveFilter = 0;                           // the type chosen with it
     dialog::Answer answer = dialog::Answer::Closed;
 
     // --- And what the program asked of it --------------------------------------

@@ -104,12 +104,12 @@ TEST_F(TillDialogTest, EventsAndWhatTheSheetShows)
          false},
         {"amount typed", [](FakeFrame& f) { f.Type(ids::kAmount, u"12.5"); }, {{ids::kAmount, u"12.5"}}, false, true},
         {"amount left: a point alone is the decimal separator",
-         [](FakeFrame& f) { f.SetFocus(ids::kCash); },
+         [](FakeFrame& f) { f.Reach(ids::kCash); },
          {{ids::kAmount, u"12,50"}},
          false,
          true},
         {"cash typed and left",
-         [](FakeFrame& f) { f.Type(ids::kCash, u"1.234"), f.SetFocus(ids::kNote); },
+         [](FakeFrame& f) { f.Type(ids::kCash, u"1.234"), f.Reach(ids::kNote); },
          {{ids::kCash, u"1,23"}},
          false,
          true},
@@ -270,20 +270,20 @@ TEST_F(TillDialogTest, EnterWalksTheFocusSequence)
     for (std::size_t i = 1; i < forward.size(); ++i) {
         // Enter on a button presses it; the walk goes on past it as Tab would.
         if (forward[i - 1] == ids::kRegistra || forward[i - 1] == ids::kResto)
-            frame.SetFocus(dlg.NextTabStop(frame.focus, false));
+            frame.Reach(dlg.NextTabStop(frame.focus, false));
         else
             frame.Enter();
         EXPECT_EQ(frame.focus, forward[i]) << "after " << forward[i - 1];
     }
     for (std::size_t i = forward.size() - 1; i > 0; --i) {
-        frame.SetFocus(forward[i]);
+        frame.Reach(forward[i]);
         if (forward[i] == ids::kRegistra || forward[i] == ids::kResto)
             continue;
         frame.Enter(true);
         EXPECT_EQ(frame.focus, forward[i - 1]) << "Ctrl+Enter from " << forward[i];
     }
     // Shift is not looked at: Shift+Enter goes forward.
-    frame.SetFocus(Count("500"));
+    frame.Reach(Count("500"));
     frame.shift = true;
     frame.Enter();
     EXPECT_EQ(frame.focus, Count("200"));
@@ -291,7 +291,7 @@ TEST_F(TillDialogTest, EnterWalksTheFocusSequence)
 
 TEST_F(TillDialogTest, TheDefaultButtonMovesOnlyWithEnterDown)
 {
-    frame.SetFocus(Count("50"));
+    frame.Reach(Count("50"));
     dlg.Command(ids::kTab, dialog::Notification::Clicked);
     EXPECT_EQ(frame.focus, Count("50"));
     frame.control = true;
@@ -303,17 +303,18 @@ TEST_F(TillDialogTest, EnterSkipsADisabledButtonAndPressesAFocusedOne)
 {
     frame.Type(ids::kAmount, u"5");  // REGISTRA off
     ASSERT_FALSE(RegistraOn());
-    frame.SetFocus(Value("001"));
+    frame.Reach(Value("001"));
     frame.Enter();
     EXPECT_EQ(frame.focus, ids::kAmount);
     frame.Enter(true);
     EXPECT_EQ(frame.focus, Value("001"));
 
-    frame.SetFocus(ids::kResto);
+    frame.Reach(ids::kResto);
     EXPECT_EQ(Narrow(Text(ids::kAmount)), "5,00") << "leaving the amount normalises it";
     frame.Enter();
     EXPECT_EQ(Narrow(Text(ids::kTotal)), "-5,00") << "Resto ran";
-    EXPECT_EQ(frame.focus, ids::kResto);
+    EXPECT_EQ(dlg.FocusPlace(), ids::kResto);
+    EXPECT_EQ(frame.focus, 0) << "on the window, where typed keys reach no field";
 }
 
 // A button that disables itself keeps the focus's place: the next Enter
@@ -332,7 +333,9 @@ TEST_F(TillDialogTest, EnterMovesOnFromASelfDisabledButton)
     for (const Case& c : cases) {
         for (bool back : {false, true}) {
             c.press(frame);
-            ASSERT_FALSE(frame.IsEnabled(frame.focus)) << c.what;
+            ASSERT_EQ(frame.focus, 0) << c.what;
+            ASSERT_TRUE(dlg.FocusParked()) << c.what;
+            ASSERT_FALSE(frame.IsEnabled(dlg.FocusPlace())) << c.what;
             frame.Enter(back);
             EXPECT_EQ(frame.focus, back ? c.previous : c.next) << c.what << (back ? " then Ctrl+Enter" : " then Enter");
         }
@@ -484,17 +487,34 @@ TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
 
 TEST_F(TillDialogTest, ReportsThatCannotBeWrittenAreToldAndNotOpened)
 {
+    // The archive itself is refused and the save dialog comes back, so the
+    // report of the record just made is still written under another name.
     frame.Type(Count("5"), u"1");
-    frame.savePath = dlg.ArchivePath().u16string();  // the archive itself
+    frame.savePaths = {dlg.ArchivePath().u16string(), (dir / "report").u16string()};
     frame.Click(ids::kRegistra);
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n");
+    ASSERT_EQ(frame.boxes.size(), 1u);
+    EXPECT_NE(Narrow(frame.boxes[0].text).find("archivio"), std::string::npos);
+    EXPECT_EQ(frame.proposedNames.size(), 2u);
+    EXPECT_EQ(frame.opened, std::vector<std::u16string>{(dir / "report.html").u16string()});
+    EXPECT_EQ(ReadBytes(dir / "report.html").substr(0, 6), "<HTML>");
+
+    // Refused, then cancelled: nothing more is asked or opened.
+    frame.savePaths = {dlg.ArchivePath().u16string(), std::nullopt};
+    frame.Click(ids::kResto);
+    frame.Click(ids::kRegistra);
+    EXPECT_EQ(frame.boxes.size(), 2u);
+    EXPECT_EQ(frame.proposedNames.size(), 4u);
+    EXPECT_EQ(frame.opened.size(), 1u);
+
+    // Any other failure is told once; the report is not asked for again.
     frame.savePath = (dir / "missing-folder" / "report.html").u16string();
     frame.Click(ids::kResto);
     frame.Click(ids::kRegistra);
-    ASSERT_EQ(frame.boxes.size(), 2u);
-    EXPECT_NE(Narrow(frame.boxes[0].text).find("archivio"), std::string::npos);
-    EXPECT_NE(Narrow(frame.boxes[1].text).find("missing-folder"), std::string::npos);
-    EXPECT_TRUE(frame.opened.empty());
+    ASSERT_EQ(frame.boxes.size(), 3u);
+    EXPECT_NE(Narrow(frame.boxes[2].text).find("missing-folder"), std::string::npos);
+    EXPECT_EQ(frame.proposedNames.size(), 5u);
+    EXPECT_EQ(frame.opened.size(), 1u);
 }
 
 // The bank edition on the same dialog: "Resto" breaks down the cash itself

@@ -62,25 +62,25 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Enter and Ctrl+Enter only move the focus; Tab and Shift+Tab also select.
+// Enter, Ctrl+Enter, Tab and Shift+Tab move the focus and select the text of
+// the field they reach, so a digit typed next replaces it.
 
 struct Move {
     const char* what;
     Qt::Key key;
     Qt::KeyboardModifiers mods;
     const char* lands;  // from the 200 count
-    bool selects;       // the text of the field reached is selected
 };
 
-TEST_P(CashierTest, EnterMovesWithoutSelectingTabSelects)
+TEST_P(CashierTest, EnterAndTabMoveAndSelect)
 {
     const Move moves[] = {
-        {"Enter", Qt::Key_Return, {}, "count100", false},
-        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "count100", false},
-        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, "count100", false},
-        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "count500", false},
-        {"Tab", Qt::Key_Tab, {}, "count100", true},
-        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "count500", true},
+        {"Enter", Qt::Key_Return, {}, "count100"},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "count100"},
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, "count100"},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "count500"},
+        {"Tab", Qt::Key_Tab, {}, "count100"},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "count500"},
     };
     for (const Move& move : moves) {
         SCOPED_TRACE(move.what);
@@ -90,12 +90,9 @@ TEST_P(CashierTest, EnterMovesWithoutSelectingTabSelects)
         ASSERT_EQ(Focused(), QStringLiteral("count200"));
         Key(move.key, move.mods);
         ASSERT_EQ(Focused(), QLatin1String(move.lands));
-        EXPECT_EQ(Field(move.lands)->hasSelectedText(), move.selects);
-
-        const QString held = Text(move.lands);
+        EXPECT_EQ(Field(move.lands)->selectedText(), Text(move.lands));
         Key(Qt::Key_7);
-        EXPECT_EQ(Text(move.lands), move.selects ? QStringLiteral("7") : held + QLatin1Char('7'))
-            << "a digit typed after the move";
+        EXPECT_EQ(Text(move.lands), QStringLiteral("7")) << "a digit typed after the move";
     }
 }
 
@@ -286,14 +283,6 @@ TEST_P(TillCashierTest, APressedButtonKeepsTheFocusPlace)
              t.Key(Qt::Key_Space);
          },
          "note", "cash"},
-        {"Ctrl+Resto",
-         [&](TillCashierTest& t) {
-             sale(t);
-             t.world.modifiers = Qt::ControlModifier;
-             t.Click("resto");
-             t.world.modifiers = {};
-         },
-         "note", "cash"},
         {"REGISTRA clicked",
          [&](TillCashierTest& t) {
              count(t);
@@ -349,6 +338,22 @@ TEST_P(TillCashierTest, APressedButtonKeepsTheFocusPlace)
             EXPECT_EQ(Focused(), QLatin1String(next.forward ? p.forward : p.backward));
         }
     }
+}
+
+// Ctrl+"Resto" empties the sheet, which turns "Resto" off and on again: it
+// keeps the focus, and the keys act on it as before the press.
+TEST_P(TillCashierTest, CtrlRestoKeepsTheFocus)
+{
+    Type("amount", QStringLiteral("12,50"));
+    Type("cash", QStringLiteral("20"));
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(Focused(), QStringLiteral("resto"));
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00")) << "the sheet was emptied";
+    EXPECT_EQ(Focused(), QStringLiteral("resto"));
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), QStringLiteral("cash"));
+    EXPECT_EQ(Field("cash")->selectedText(), QStringLiteral("0,00"));
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 
@@ -21,8 +22,10 @@ public:
     QString programPath;
     archive::Moment now{2021, 3, 21, 9, 5};
     Qt::KeyboardModifiers modifiers;
-    std::optional<QString> savePath;  // nothing: the save dialog is cancelled
-    bool realSaveDialog = false;      // the desktop's own save dialog instead
+    std::optional<QString> savePath;          // nothing: the save dialog is cancelled
+    QList<std::optional<QString>> savePaths;  // answered first, one a save dialog
+    qsizetype saveFilter = 0;                 // the type chosen with it
+    bool realSaveDialog = false;              // the desktop's own save dialog instead
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
     QStringList proposedNames;                    // what each save dialog proposed
@@ -34,13 +37,20 @@ public:
     QString ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
     Qt::KeyboardModifiers Modifiers() override { return modifiers; }
-    std::optional<QString> AskSavePath(QWidget* owner, const QString& initialName, const QStringList& filters) override
+    std::optional<SavePath> AskSavePath(QWidget* owner, const QString& initialName, const QStringList& filters) override
     {
         proposedNames << initialName;
         saveFilters = filters;
         if (realSaveDialog)
             return DesktopWorld().AskSavePath(owner, initialName, filters);
-        return savePath;
+        if (proposedNames.size() > 100) {
+            ADD_FAILURE() << "the save dialog keeps coming back";
+            return std::nullopt;
+        }
+        const std::optional<QString> path = savePaths.isEmpty() ? savePath : savePaths.takeFirst();
+        if (!path)
+            return std::nullopt;
+        return SavePath{*path, saveFilter};
     }
     QMessageBox::StandardButton Ask(QWidget*, const QString& caption, const QString& text,
                                     QMessageBox::StandardButtons offered) override

@@ -148,7 +148,7 @@ TEST_F(QtFrameTest, RoutesEachNotificationByControlId)
          {{ids::kAmount, Notification::KillFocus, false, false}, {ids::kResto, Notification::Clicked, false, false}}},
         {"Enter on the focused Resto",
          [](QtFrameTest& t) { QTest::keyClick(t.window->Control(ids::kResto), Qt::Key_Return); },
-         {{ids::kResto, Notification::Clicked, false, false}}},
+         {{ids::kResto, Notification::Clicked, true, false}}},
         {"Ctrl held while REGISTRA is clicked",
          [](QtFrameTest& t) {
              t.world.modifiers = Qt::ControlModifier;
@@ -166,18 +166,31 @@ TEST_F(QtFrameTest, RoutesEachNotificationByControlId)
 
 TEST_F(QtFrameTest, AnswersForTheDialog)
 {
-    window->SetText(ids::kNote, u"caff\u00e8");
+    window->SetText(ids::kNote, u"caff\u00e8", {1, 3});
     EXPECT_EQ(Edit(ids::kNote)->text(), QStringLiteral("caff\u00e8"));
+    EXPECT_EQ(Edit(ids::kNote)->selectedText(), QStringLiteral("af"));
+    EXPECT_EQ(window->Selected(ids::kNote).start, 1);
+    EXPECT_EQ(window->Selected(ids::kNote).end, 3);
     EXPECT_EQ(window->Text(ids::kNote), u"caff\u00e8");
+    window->SetText(ids::kNote, u"latte", {});
+    EXPECT_EQ(Edit(ids::kNote)->cursorPosition(), 0) << "a written text shows from its start";
+    EXPECT_FALSE(Edit(ids::kNote)->hasSelectedText());
     EXPECT_EQ(window->Text(ids::kAmountLabel), u"Importo");
 
     window->Enable(ids::kResto, false);
     EXPECT_FALSE(window->Control(ids::kResto)->isEnabled());
     EXPECT_FALSE(window->IsEnabled(ids::kResto));
 
-    window->SetFocus(ids::kCash);
+    window->SetText(ids::kCash, u"0,00", {});
+    window->SetFocus(ids::kCash, false);
     EXPECT_TRUE(Edit(ids::kCash)->hasFocus());
     EXPECT_EQ(window->Focus(), ids::kCash);
+    EXPECT_FALSE(Edit(ids::kCash)->hasSelectedText());
+    window->SetFocus(ids::kNote, true);
+    EXPECT_EQ(Edit(ids::kNote)->selectedText(), QStringLiteral("latte"));
+    window->SetFocus(0, false);
+    EXPECT_EQ(window->Focus(), 0) << "on the window itself";
+    EXPECT_TRUE(window->hasFocus());
 
     world.modifiers = Qt::ShiftModifier;
     EXPECT_TRUE(window->KeyDown(dialog::Key::Shift));
@@ -191,8 +204,13 @@ TEST_F(QtFrameTest, AnswersForTheDialog)
     EXPECT_EQ(world.buttons,
               (QList<QMessageBox::StandardButtons>{QMessageBox::Yes | QMessageBox::No, QMessageBox::Ok}));
 
-    world.savePath = QStringLiteral("/x/r.csv");
-    EXPECT_EQ(window->AskSavePath(u"N", {{u"Html file", u"*.html"}, {u"All Files", u"*.*"}}), u"/x/r.csv");
+    world.savePath = QStringLiteral("/x/r");
+    world.saveFilter = 1;
+    const std::optional<dialog::SaveChoice> chosen =
+        window->AskSavePath(u"N", {{u"Html file", u"*.html"}, {u"All Files", u"*.*"}});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->path, u"/x/r");
+    EXPECT_EQ(chosen->filter, 1u);
     EXPECT_EQ(world.saveFilters, (QStringList{QStringLiteral("Html file (*.html)"), QStringLiteral("All Files (*)")}));
     EXPECT_EQ(world.proposedNames, QStringList{QStringLiteral("N")});
 }
@@ -201,7 +219,7 @@ TEST_F(QtFrameTest, AnswersForTheDialog)
 // the frame, drops what UpdateData writes.
 TEST_F(QtFrameTest, AWrittenTextRaisesAChange)
 {
-    window->SetText(ids::kCash, u"5");
+    window->SetText(ids::kCash, u"5", {});
     ASSERT_EQ(Heard_().size(), 1u);
     EXPECT_EQ(Heard_()[0].id, ids::kCash);
     EXPECT_EQ(Heard_()[0].code, Notification::Change);

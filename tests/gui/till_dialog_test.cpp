@@ -366,14 +366,17 @@ TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
 
 TEST_F(TillDialogTest, ReportOntoTheArchiveIsRefused)
 {
+    // Refused, the save dialog comes back; a name without an extension
+    // takes the chosen type's.
     QTest::keyClicks(Field("count5"), QStringLiteral("1"));
-    world.savePath = dir.filePath("ArchivioNumora.csv");
+    world.savePaths = {dir.filePath("ArchivioNumora.csv"), dir.filePath("rapporto")};
     Click("registra");
     const std::string archive = Archive();
     EXPECT_EQ(archive, "21/03/2021;09:05;;;;;5,00;;\r\n");
     ASSERT_EQ(world.texts.size(), 1);
     EXPECT_TRUE(world.texts[0].contains(QStringLiteral("archivio")));
-    EXPECT_TRUE(world.opened.isEmpty());
+    EXPECT_EQ(world.proposedNames.size(), 2);
+    EXPECT_EQ(world.opened, QStringList{dir.filePath("rapporto.html")});
 }
 
 TEST_F(TillDialogTest, ReportThatCannotBeWrittenIsNotOpened)

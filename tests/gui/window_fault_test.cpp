@@ -351,9 +351,11 @@ TEST_P(TillFaultTest, ArchiveUnderAnotherNameIsRefusedAsTheReport)
                 Open(till);
                 if (recording)
                     CountThreeFifties();
-                world.savePath = QString::fromStdString(name.string());
+                // Refused; the save dialog comes back and is cancelled.
+                world.savePaths = {QString::fromStdString(name.string()), std::nullopt};
                 Click("registra");
 
+                EXPECT_EQ(world.proposedNames.size(), 2) << "the save dialog came back";
                 ASSERT_EQ(world.texts.size(), 1) << "nothing said";
                 EXPECT_TRUE(world.texts[0].contains(QStringLiteral("archivio"))) << world.texts[0].toStdString();
                 EXPECT_TRUE(world.opened.isEmpty());
