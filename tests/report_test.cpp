@@ -78,6 +78,37 @@ TEST(KindOfReportTest, OnlyHtmlAfterTheLastDotMakesHtml)
         EXPECT_EQ(KindOfReport(c.path), c.kind) << fs::path(c.path);
 }
 
+// A name confirmed without an extension takes the chosen type's, decided
+// from the file name alone (a Windows save dialog's own count is not to be
+// trusted: without a default extension it points at the name's end).
+struct NameCase {
+    std::u16string typed, pattern, written;
+};
+
+TEST(WithTypeExtensionTest, ANameWithoutOneTakesTheChosenTypes)
+{
+    const NameCase cases[] = {
+        {u"rapporto", u"*.html", u"rapporto.html"},
+        {u"rapporto", u"*.csv", u"rapporto.csv"},
+        {u"rapporto", u"*.*", u"rapporto"},
+        {u"rapporto.html", u"*.csv", u"rapporto.html"},
+        {u"rapporto.csv", u"*.html", u"rapporto.csv"},
+        {u"rapporto.txt", u"*.html", u"rapporto.txt"},
+        // Windows drops a name's last dot: the type's extension goes in its place.
+        {u"rapporto.", u"*.html", u"rapporto.html"},
+        // Only the file name counts, whichever separator ends the folder.
+        {u"C:\\Cassa.2026\\rapporto", u"*.html", u"C:\\Cassa.2026\\rapporto.html"},
+        {u"/home/cassa.2026/rapporto", u"*.csv", u"/home/cassa.2026/rapporto.csv"},
+        {u"\\\\server\\share\\r", u"*.html", u"\\\\server\\share\\r.html"},
+        {u"Cassa \u00e8 \u20ac\\r", u"*.csv", u"Cassa \u00e8 \u20ac\\r.csv"},
+        {u"Z:\\Cassa \u00e8 \u20ac\\r.html", u"*.csv", u"Z:\\Cassa \u00e8 \u20ac\\r.html"},
+    };
+    for (const NameCase& c : cases) {
+        const std::u16string written = WithTypeExtension(c.typed, c.pattern);
+        EXPECT_EQ(written, c.written) << fs::path(c.typed) << " with " << fs::path(c.pattern);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The archive is never its own report
 

@@ -2,6 +2,8 @@
 #include "dialog/layout.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,48 @@ TEST(TillLayoutTest, EveryControlPlacedOnce)
                                 [&](const layout::Placement& q) { return q.id == p.id; }),
                   1)
             << p.id;
+}
+
+// Where the sheet's face is missing, a narrow one that is installed, in the
+// order Windows 10, an older Windows and Wine on Linux offer them.
+struct FaceCase {
+    const char* what;
+    std::u16string_view face;
+    std::vector<std::u16string_view> installed;
+    std::u16string_view chosen;
+};
+
+TEST(InstalledFaceTest, ANarrowFaceTakesTheMissingOnesPlace)
+{
+    const FaceCase cases[] = {
+        {"installed", u"Bernard MT Condensed", {u"Bernard MT Condensed", u"Arial Narrow"}, u"Bernard MT Condensed"},
+        {"Windows 10",
+         u"Bernard MT Condensed",
+         {u"Arial Narrow", u"Bahnschrift SemiBold Condensed"},
+         u"Bahnschrift SemiBold Condensed"},
+        {"an older Windows", u"Bernard MT Condensed", {u"Arial", u"Arial Narrow"}, u"Arial Narrow"},
+        {"Wine on Linux",
+         u"Bernard MT Condensed",
+         {u"Liberation Sans", u"Liberation Sans Narrow"},
+         u"Liberation Sans Narrow"},
+        {"a Linux desktop",
+         u"Bernard MT Condensed",
+         {u"Liberation Sans Narrow", u"DejaVu Sans Condensed"},
+         u"DejaVu Sans Condensed"},
+        {"nothing narrow", u"Bernard MT Condensed", {u"Arial"}, u"Bernard MT Condensed"},
+        {"Arial Narrow on Windows 10", u"Arial Narrow", {u"Bahnschrift SemiCondensed"}, u"Bahnschrift SemiCondensed"},
+        {"Arial Narrow under Wine",
+         u"Arial Narrow",
+         {u"Liberation Sans Narrow", u"Liberation Sans"},
+         u"Liberation Sans Narrow"},
+        {"a face with no substitutes", u"MS Sans Serif", {u"Arial Narrow"}, u"MS Sans Serif"},
+    };
+    for (const FaceCase& c : cases) {
+        const auto installed = [&](std::u16string_view name) {
+            return std::find(c.installed.begin(), c.installed.end(), name) != c.installed.end();
+        };
+        EXPECT_TRUE(layout::InstalledFace(c.face, installed) == c.chosen) << c.what;
+    }
 }
 
 }  // namespace

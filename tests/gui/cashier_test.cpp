@@ -573,6 +573,38 @@ TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
     }
 }
 
+// A new account has no ~/.local/share yet: the archive still goes to the
+// user's trash, as the desktop shows it, and no folder is made in the
+// folder the program was started from.
+TEST_P(TillCashierTest, DeletingOnANewAccountTrashesIntoItsHome)
+{
+    const fs::path home = dir / "home", started = dir / "started", till = dir / "till";
+    for (const fs::path& folder : {home, started, till})
+        fs::create_directories(folder);
+    const ScopedEnv homeEnv("HOME", QByteArray::fromStdString(home.string()));
+    const ScopedEnv dataEnv("XDG_DATA_HOME", QByteArray());
+    qunsetenv("XDG_DATA_HOME");
+    const fs::path before = fs::current_path();
+    fs::current_path(started);
+    const fs::path archive = till / GetParam().archive;
+    numora_test::WriteBytes(archive, "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n");
+    Open(till);
+    Type("count5", QStringLiteral("1"));
+    world.modifiers = Qt::ShiftModifier;
+    world.answer = QMessageBox::Yes;
+    Click("registra");
+    fs::current_path(before);
+
+    EXPECT_FALSE(fs::exists(archive));
+    const fs::path trash = home / ".local/share/Trash";
+    EXPECT_TRUE(fs::exists(trash / "files" / GetParam().archive));
+    EXPECT_TRUE(fs::exists(trash / "info" / (std::string(GetParam().archive) + ".trashinfo")));
+    EXPECT_EQ(fs::status(trash).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(started)) << "a folder was made where the program was started";
+    EXPECT_EQ(world.texts.size(), 1) << world.texts.join(QStringLiteral(" | ")).toStdString();
+    Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, TillCashierTest, testing::Values(kNumora, kOrvanta), EditionName);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "editions/numora/numora_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
+#include "tests/keyboard/key_table.h"
 #include "tests/test_files.h"
 #include "sheet/denominations.h"
 
@@ -362,6 +363,40 @@ TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
     EXPECT_EQ(Text("total"), QStringLiteral("150,00"));
     EXPECT_EQ(Text("note"), QStringLiteral("chiusura"));
     EXPECT_TRUE(RegistraOn()) << "the user can try again";
+}
+
+// The cashier's keys of tests/keyboard/sales.keys, as the keyboard sends
+// them to the window, leave the same records as on the dialog alone.
+TEST_F(TillDialogTest, TheKeyTableLeavesItsRecords)
+{
+    for (const keyboard_test::KeyCase& c : keyboard_test::ReadKeyTable()) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dialog->Dialog().ArchivePath());
+        OpenWindow(dir.filePath(QStringLiteral("Numora")),
+                   [](FakeWorld& w) { return std::make_unique<TillWindow>(numora::kRules, w); });
+        for (const keyboard_test::Stroke& stroke : c.strokes) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            if (stroke.key.empty()) {
+                for (char16_t ch : stroke.text) {
+                    if (ch < 0x80) {
+                        QTest::keyClick(QApplication::focusWidget(), char(ch));
+                        continue;
+                    }
+                    // Letters beyond ASCII arrive as text with no key code of their own.
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(ch)));
+                    QApplication::sendEvent(QApplication::focusWidget(), &press);
+                }
+                continue;
+            }
+            const Qt::KeyboardModifiers mods = (stroke.shift ? Qt::ShiftModifier : Qt::NoModifier) |
+                                               (stroke.control ? Qt::ControlModifier : Qt::NoModifier);
+            const Qt::Key key = stroke.key == "Return" ? Qt::Key_Return : stroke.shift ? Qt::Key_Backtab : Qt::Key_Tab;
+            QTest::keyClick(at, key, mods);
+        }
+        EXPECT_EQ(Archive(), "21/03/2021;09:05;" + c.fields + "\r\n");
+        EXPECT_EQ(world.proposedNames.size(), 1) << "the report of the record was asked for";
+    }
 }
 
 TEST_F(TillDialogTest, ReportOntoTheArchiveIsRefused)

@@ -1,0 +1,78 @@
+// An append whose record cannot be synced is cut back; when the cut-back
+// fails too, the message says the archive's last line may be incomplete.
+// The faults are injected by this program's own fsync and ftruncate, which
+// the archive code calls in place of the C library's.
+#include <cerrno>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "archive/archive_file.h"
+#include "dialog/messages.h"
+#include "tests/test_files.h"
+
+namespace {
+
+bool failSync = false, failCut = false;
+
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    if (failSync) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int ftruncate(int fd, off_t length)
+{
+    if (failCut) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
+
+namespace {
+
+using numora_test::ReadBytes;
+
+struct CutBack {
+    const char* what;
+    bool cutFails;
+    const char* left;  // the archive afterwards
+    bool told;         // the message speaks of an incomplete last line
+};
+
+TEST(CutBackTest, AFailedCutBackIsTold)
+{
+    const std::string older = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
+    const std::string record = "21/03/2021;09:05;;;;;5,00;;\r\n";
+    const CutBack cases[] = {
+        {"the record cut off again", false, "", false},
+        {"the cut-back fails too", true, "21/03/2021;09:05;;;;;5,00;;\r\n", true},
+    };
+    for (const CutBack& c : cases) {
+        SCOPED_TRACE(c.what);
+        numora_test::TempDir dir;
+        const std::filesystem::path archive = dir.path() / "ArchivioNumora.csv";
+        numora_test::WriteBytes(archive, older);
+        failSync = true;
+        failCut = c.cutFails;
+        const archive::FileStatus status = archive::AppendLine(archive, record);
+        failSync = failCut = false;
+
+        EXPECT_FALSE(status.ok());
+        EXPECT_EQ(status.torn, c.told);
+        EXPECT_EQ(ReadBytes(archive), older + c.left);
+        const std::u16string text = dialog::RecordFailedText(status);
+        EXPECT_EQ(text.find(u"potrebbe essere incompleta") != std::u16string::npos, c.told);
+        EXPECT_NE(text.find(archive.u16string()), std::u16string::npos) << "the file is named";
+    }
+}
+
+}  // namespace
