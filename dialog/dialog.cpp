@@ -58,8 +58,8 @@ bool Dialog::FocusParked() const
 void Dialog::Enable(int id, bool enabled)
 {
     if (!enabled && m_frame.Focus() == id) {
+        m_parkedAt = id;  // first: the window, given the focus, asks whether to keep it
         m_frame.SetFocus(0, false);
-        m_parkedAt = id;
     }
     m_frame.Enable(id, enabled);
     // Disabled and enabled again within one handler (Ctrl+"Resto" empties

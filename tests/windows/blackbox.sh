@@ -83,6 +83,23 @@ gone() {
   return 1
 }
 keys() { for k in "$@"; do xdotool key --delay 80 "$k"; sleep 0.15; done; }
+# Keys as tests/keyboard/sales.keys writes them: xdotool's names, a
+# modifier held down around its key so the program reads it held; text in
+# double quotes typed.
+play() {
+  local rest="$1" token
+  while [[ $rest =~ ^[[:space:]]*(\"[^\"]*\"|[^[:space:]]+)(.*)$ ]]; do
+    token="${BASH_REMATCH[1]}" rest="${BASH_REMATCH[2]}"
+    case "$token" in
+      \"*) type_text "${token:1:${#token}-2}" ;;
+      *+*)
+        xdotool keydown "${token%%+*}"; sleep 0.1
+        xdotool key "${token#*+}"; sleep 0.1
+        xdotool keyup "${token%%+*}"; sleep 0.15 ;;
+      *) keys "$token" ;;
+    esac
+  done
+}
 type_text() { xdotool type --delay 60 "$1"; sleep 0.2; }
 # The moment's date and time texts, as the programs write them.
 stamp() { date +'%d/%m/%Y;%H:%M'; }
@@ -293,6 +310,27 @@ if start Numora "Numora 1.0"; then
   fi
   finish Numora "Numora 1.0"
 fi
+
+# --- The cashier's keys of tests/keyboard/sales.keys, each case on a fresh
+# Numora, must leave the record the dialog and the Qt window leave.
+while IFS= read -r line; do
+  case "$line" in "" | "#"*) continue ;; esac
+  what="${line%% | *}" fields="${line##* | }" strokes="${line#* | }" strokes="${strokes% | *}"
+  fields="$(printf '%s' "$fields" | iconv -f UTF-8 -t ISO-8859-1)"
+  rm -f "$till/ArchivioNumora.csv"
+  start Numora "Numora 1.0" || continue
+  before="$(stamp)"
+  play "$strokes"
+  after="$(stamp)"
+  if window "Save As"; then
+    keys Escape
+    gone "Save As" || fail "keys, $what: the save dialog stayed open"
+  else
+    fail "keys, $what: no save dialog after the record"
+  fi
+  finish Numora "Numora 1.0"
+  holds_one_of "$till/ArchivioNumora.csv" "$before;$fields" "$after;$fields" || fail "keys, $what: the record"
+done <"$(dirname "$0")/../keyboard/sales.keys"
 
 # --- Orvanta, the bank edition (its title is Numora's): bank 1200 and cash
 # 350. "Resto" breaks down the cash alone; the record holds cash, bank and
