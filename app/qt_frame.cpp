@@ -113,7 +113,9 @@ QtFrame::QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget*
     // Created in template order, which is the order the focus walks.
     for (const dialog::Control& c : resource.controls) {
         // Enter is handled by the frame itself, so the hidden default
-        // button that stands for it is never created.
+        // button that stands for it is never created; nor are the hidden
+        // statics that name the fields on Windows, whose names the fields
+        // carry here themselves.
         if (c.Has(dialog::kHidden))
             continue;
         QWidget* widget = nullptr;

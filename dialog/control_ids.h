@@ -21,6 +21,15 @@ inline constexpr int kAmountLabel = 1125;
 inline constexpr int kCashLabel = 1126;
 inline constexpr int kNoteLabel = 1127;
 
+// The invisible static that names sheet field `id` (a count, a row value,
+// the grand total) for Windows' screen readers, which name an edit by the
+// static just before it in template order: id + 200, so 1210 to 1240, a run
+// of their own beside the visible labels' 1110 to 1127.
+[[nodiscard]] constexpr int NameOf(int id)
+{
+    return id + 200;
+}
+
 // The basic edition numbers its two buttons differently.
 namespace basic {
 inline constexpr int kTab = 1041;

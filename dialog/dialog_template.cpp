@@ -13,20 +13,26 @@ std::u16string Widen(const char* ascii)
     return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii));
 }
 
-// Orders 1 to 46 of both templates: the fifteen counts, the grand total,
-// then per column group its labels and its row values. Within each group
-// the template lists its second label before its first.
+// The count sheet, first in both templates: the fifteen counts, the grand
+// total, then per column group its labels and its row values. Within each
+// group the template lists its second label before its first.
+//
+// Each of these 31 fields follows an invisible static holding its name:
+// Windows' screen readers name an edit by the static right before it in
+// template order, and the visible labels stand elsewhere in that order
+// (after the counts, and a column's labels all before its values).
 std::vector<Control> SheetControls()
 {
     using sheet::kDenominations;
     std::vector<Control> controls;
     const unsigned count = kTabStop | kNumber | kCentred;
-    for (std::size_t i = 0; i < sheet::kRowCount; ++i) {
-        const std::u16string label = Widen(kDenominations[i].label);
-        controls.push_back({kDenominations[i].countId, Kind::Edit, u"", count,
-                            std::string("count") + kDenominations[i].key, u"Pezzi da " + label + u" euro"});
-    }
-    controls.push_back({ids::kTotal, Kind::Edit, u"", count | kReadOnly, "total", u"Totale"});
+    const auto field = [&](int id, unsigned style, const std::string& name, const std::u16string& description) {
+        controls.push_back({ids::NameOf(id), Kind::Static, description, kHidden, name + "Name", u"", id});
+        controls.push_back({id, Kind::Edit, u"", style, name, description});
+    };
+    for (const sheet::Denomination& d : kDenominations)
+        field(d.countId, count, std::string("count") + d.key, u"Pezzi da " + Widen(d.label) + u" euro");
+    field(ids::kTotal, count | kReadOnly, "total", u"Totale");
 
     const auto label = [&](std::size_t i) {
         const sheet::Denomination& d = kDenominations[i];
@@ -34,8 +40,8 @@ std::vector<Control> SheetControls()
     };
     const auto value = [&](std::size_t i) {
         const sheet::Denomination& d = kDenominations[i];
-        controls.push_back({d.valueId, Kind::Edit, u"", count | kReadOnly, std::string("value") + d.key,
-                            u"Valore dei pezzi da " + Widen(d.label) + u" euro"});
+        field(d.valueId, count | kReadOnly, std::string("value") + d.key,
+              u"Valore dei pezzi da " + Widen(d.label) + u" euro");
     };
     // Notes are rows 0 to 6, the coins to 0,02 rows 7 to 13, the 0,01 row 14.
     for (std::size_t first : {std::size_t(0), std::size_t(7)}) {

@@ -2,6 +2,10 @@
 // its id, kind, text and style, in template order. Template order is the
 // focus order; both frames create their controls from this table, and the
 // layout (dialog/layout.h), not the template, says where they go.
+//
+// A hidden static names the field right after it for Windows' screen
+// readers and is never shown nor placed; the Qt frame gives the same name,
+// the field's description, to the field itself.
 #pragma once
 
 #include <string>

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "dialog/control_ids.h"
+#include "dialog/dialog_template.h"
+#include "editions/raziz/raziz_rules.h"
 #include "sheet/denominations.h"
 
 namespace {
@@ -89,6 +91,32 @@ TEST(TillLayoutTest, EveryControlPlacedOnce)
                                 [&](const layout::Placement& q) { return q.id == p.id; }),
                   1)
             << p.id;
+}
+
+// What the user sees is placed by the layout or stays where the template
+// puts it; what is hidden (the default button, the statics that name the
+// fields for screen readers) is never placed, so never shown.
+TEST(TillLayoutTest, PlacesWhatIsShownAndNothingHidden)
+{
+    struct Case {
+        const char* edition;
+        dialog::Template resource;
+        layout::Geometry geometry;
+    } const cases[] = {
+        {"full", dialog::TillTemplate(u"Importo"), layout::TillLayout(1024, 768, 96)},
+        {"basic", dialog::BasicTemplate(), raziz::Layout(1024, 768, 96)},
+    };
+    for (const Case& c : cases) {
+        for (const dialog::Control& control : c.resource.controls) {
+            const bool placed = c.geometry.at(control.id).width > 0;
+            if (control.Has(dialog::kHidden))
+                EXPECT_FALSE(placed) << c.edition << " " << control.id;
+            else
+                EXPECT_NE(placed, control.place.width > 0) << c.edition << " " << control.id;
+        }
+        for (const layout::Placement& p : c.geometry.controls)
+            EXPECT_NE(c.resource.Find(p.id), nullptr) << c.edition << " places " << p.id;
+    }
 }
 
 // Where the sheet's face is missing, a narrow one that is installed, in the

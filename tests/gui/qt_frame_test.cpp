@@ -86,7 +86,7 @@ TEST_F(QtFrameTest, CreatesEveryControlOfTheTemplate)
     for (const dialog::Control& c : Till().controls) {
         QWidget* w = window->Control(c.id);
         if (c.Has(dialog::kHidden)) {
-            EXPECT_EQ(w, nullptr) << c.id << ": Enter is the frame's own";
+            EXPECT_EQ(w, nullptr) << c.id << ": Enter and the fields' names are the frame's own";
             continue;
         }
         ASSERT_NE(w, nullptr) << c.id;

@@ -1,11 +1,16 @@
 // An edition's compiled resources, read back from the test program that
 // links them: dialog 102 (every control's kind, id, text, style and order,
-// and the focus order the dialog manager makes of it), icon 128, the
-// version block and the manifest.
+// the focus order the dialog manager makes of it, and the name a screen
+// reader gives each field), icon 128, the version block and the manifest.
 //
 // Built once per edition with NUMORA_PRODUCT, NUMORA_AMOUNT_LABEL and
 // NUMORA_BASIC defined; the template it must match is dialog/'s table.
 #include <windows.h>
+
+// initguid.h first: IID_IAccessible is defined here, not only declared, or
+// AccessibleObjectFromWindow answers E_NOINTERFACE.
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -251,6 +256,76 @@ TEST(DialogTemplateTest, TabOrderIsTheFocusSequence)
     EXPECT_EQ(got, want);
     // After the last stop the walk starts again at the 500 count field.
     EXPECT_EQ(at == nullptr ? 0 : GetDlgCtrlID(at), want.front());
+    DestroyWindow(dialog);
+}
+
+// What the Qt frame names edit `field`: its description, or else the text
+// of the label that is its buddy.
+std::wstring QtName(const dialog::Template& t, const dialog::Control& field)
+{
+    if (!field.description.empty())
+        return Wide(field.description);
+    for (const dialog::Control& c : t.controls)
+        if (c.kind == dialog::Kind::Static && c.buddy == field.id && !c.Has(dialog::kHidden))
+            return Wide(c.text);
+    return {};
+}
+
+// The name Active Accessibility gives the window, as a screen reader asks.
+std::wstring AccessibleName(HWND window)
+{
+    IAccessible* object = nullptr;
+    const HRESULT found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                     reinterpret_cast<void**>(&object));
+    if (FAILED(found) || object == nullptr)
+        return L"<no accessible object: " + std::to_wstring(found) + L">";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    const HRESULT named = object->get_accName(self, &name);
+    std::wstring text = named == S_OK && name != nullptr ? std::wstring(name, SysStringLen(name)) : L"<no name>";
+    SysFreeString(name);
+    object->Release();
+    return text;
+}
+
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// Every field is named for a screen reader as on Linux. Windows takes an
+// edit's name from the static right before it, and stops at a tab stop or
+// at another static; Wine's search looks further back, so the window just
+// before each field is checked as well.
+TEST(DialogTemplateTest, ScreenReadersNameEveryFieldAsTheQtFrameDoes)
+{
+    const HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(102), nullptr, QuietDialog, 0);
+    if (dialog == nullptr)
+        GTEST_SKIP() << "no window can be made here (no display: run under Xvfb as scripts/windows.sh does)";
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    const dialog::Template t = Table();
+    for (const dialog::Control& c : t.controls) {
+        if (c.kind != dialog::Kind::Edit)
+            continue;
+        SCOPED_TRACE("id " + std::to_string(c.id));
+        const std::wstring want = QtName(t, c);
+        EXPECT_FALSE(want.empty()) << "the Qt frame names every field";
+        const HWND field = GetDlgItem(dialog, c.id);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(AccessibleName(field), want);
+        const HWND before = GetWindow(field, GW_HWNDPREV);
+        ASSERT_NE(before, nullptr);
+        wchar_t kind[32] = {};
+        GetClassNameW(before, kind, 32);
+        EXPECT_EQ(std::wstring(kind), L"Static");
+        EXPECT_EQ(WindowText(before), want);
+    }
+    CoUninitialize();
     DestroyWindow(dialog);
 }
 
