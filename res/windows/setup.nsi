@@ -171,8 +171,10 @@ FunctionEnd
 
 Section "Numora, Orvanta e Raziz (menu Start)" SecPrograms
   SectionIn RO
-  ; /S passes no folder page: the same rule here.
+  ; /S passes no folder page: the same rule here, its trial file unlisted.
+  SetDetailsPrint none
   Call CheckFolder
+  SetDetailsPrint lastused
   ${If} $Refusal != ""
     MessageBox MB_OK|MB_ICONEXCLAMATION $Refusal /SD IDOK
     Abort $Refusal
