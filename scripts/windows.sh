@@ -28,11 +28,11 @@ cmake --build build-win -j "$(nproc)"
 # permissions. Root keeps reaching the clone, wherever it lies, which
 # another user ("nobody") cannot when a parent folder is private.
 scratch="$(mktemp -d)"
-as_user=()
-[ "$(id -u)" -ne 0 ] || as_user=(setpriv --bounding-set=-dac_override)
+no_override=()
+[ "$(id -u)" -ne 0 ] || no_override=(setpriv --bounding-set=-dac_override)
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  WINEPREFIX="$scratch/wine" "${as_user[@]}" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$scratch/wine" "${no_override[@]}" wineserver -k 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -46,10 +46,10 @@ xvfb_pid=$!
 export DISPLAY=":$display"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
-"${as_user[@]}" wine wineboot -i >/dev/null 2>&1
-"${as_user[@]}" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+"${no_override[@]}" wine wineboot -i >/dev/null 2>&1
+"${no_override[@]}" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
-"${as_user[@]}" ctest --test-dir build-win --output-on-failure -j "$(nproc)"
+"${no_override[@]}" ctest --test-dir build-win --output-on-failure -j "$(nproc)"
 
 # The package: the three programs without their debugging data, and the
 # read-me as Notepad opens it on every Windows: a UTF-8 byte-order mark and
@@ -70,5 +70,5 @@ echo "Windows package: build-win/$package.zip"
 setup="build-win/Numora-$version-setup.exe"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPROGRAMS="$root/build-win/$package" \
   -DICON="$root/build-win/res/windows/numora/numora.ico" -DOUTFILE="$root/$setup" res/windows/setup.nsi
-"${as_user[@]}" bash tests/windows/setup_test.sh "$setup" "build-win/$package" "$version"
+"${no_override[@]}" bash tests/windows/setup_test.sh "$setup" "build-win/$package" "$version"
 echo "Windows setup: $setup"

@@ -98,6 +98,13 @@ installed_whole() {
 }
 a_line='[0-3][0-9]/[01][0-9]/20[0-9][0-9];[0-2][0-9]:[0-5][0-9];;;;;1\.500,00;;'
 
+# --- The setup file's version block (its UTF-16 texts, each name followed
+# by its value) names the project's version.
+for name in FileVersion ProductVersion; do
+  got="$(strings -el "$setup_file" | grep -A1 -x "$name" | sed -n 2p)"
+  [ "$got" = "$version" ] || fail "the setup file's $name is \"$got\", not $version"
+done
+
 # --- Folders the programs cannot live in: the setup says so and changes
 # nothing. Program Files (refused by name: a shop's user cannot write
 # there) and a folder no one may write in.
