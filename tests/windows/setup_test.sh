@@ -123,7 +123,9 @@ chmod 755 "$scratch/locked"
 # --- A silent install for the user, into the default folder.
 run "$setup_win /S" || fail "the silent install failed"
 installed_whole || fail "the installed programs are not the package's"
-[ "$(value DisplayName)" = "Numora - conta della cassa" ] || fail "DisplayName: $(value DisplayName)"
+# Wine's own "Programs and Features" lists it by its key and name.
+listed() { wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -qxF 'Numora|||Numora - conta della cassa'; }
+listed || fail "the uninstall list does not show \"Numora - conta della cassa\": $(wine uninstaller --list 2>&1)"
 # Each entry of "Programs and Features", as Windows reads it.
 while read -r name want; do
   got="$(value "$name")"
@@ -193,6 +195,7 @@ uninstall() { wine "$uninstall_exe" $uninstall_args >/dev/null 2>&1; }
 uninstall || fail "the uninstaller did not start"
 for _ in $(seq 100); do registered || [ -e "$install/Uninstall.exe" ] || break; sleep 0.2; done
 ! registered || fail "the uninstall entry stayed"
+! listed || fail "the uninstall list still shows Numora"
 for p in "${programs[@]}" Uninstall; do
   [ ! -e "$install/$p.exe" ] || fail "$p.exe stayed"
 done
