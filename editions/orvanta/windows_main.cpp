@@ -3,8 +3,11 @@
 
 #include "editions/orvanta/orvanta_rules.h"
 #include "win32/frame.h"
+#include "win32/program_folder.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    if (!win32::ProgramFolderAccepted())
+        return 0;
     return win32::RunTill(instance, orvanta::kRules);
 }

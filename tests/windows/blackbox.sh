@@ -386,5 +386,32 @@ if start Raziz "Raziz"; then
   finish Raziz "Raziz"
 fi
 
+# --- Numora opened from inside a zip: Explorer runs a copy in the user's
+# temporary folder, which Windows empties later with the archive. It warns
+# before the window opens; "No", the default, ends it; "Yes" goes on.
+temp_win="$("$wine" cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')"
+unzipped="$("$wine" winepath -u "$temp_win" 2>/dev/null | tr -d '\r')/Temp1_Numora-win64.zip/Numora-win64"
+mkdir -p "$unzipped"
+cp "$till/Numora.exe" "$unzipped/"
+for answer in No Yes; do
+  (cd "$unzipped" && exec "$wine" Numora.exe >/dev/null 2>&1) &
+  pid=$!
+  if ! window "Cartella temporanea"; then
+    fail "Numora in $temp_win: no warning"
+    finish Numora "Numora 1.0"
+    break
+  fi
+  if [ "$answer" = No ]; then
+    keys Return
+    ends || fail "Numora in $temp_win: \"No\" did not end it"
+    ! xdotool search --name '^Numora 1.0$' >/dev/null 2>&1 || fail "Numora in $temp_win: the window opened after \"No\""
+  else
+    keys shift+Tab Return
+    window "Numora 1.0" || fail "Numora in $temp_win: no window after \"Yes\""
+    finish Numora "Numora 1.0"
+  fi
+done
+rm -rf "${unzipped%/*}"
+
 [ "$failures" -eq 0 ] && echo "all black-box checks passed"
 exit $((failures > 0))

@@ -1,0 +1,256 @@
+; The Windows setup file: the three programs and the Italian read-me for one
+; user, with no administrator rights, in a folder the user can write, since
+; each program writes its archive beside itself. scripts/windows.sh makes it:
+;
+;   makensis -INPUTCHARSET UTF8 -DVERSION=<a.b.c.d> -DPROGRAMS=<folder> \
+;            -DICON=<numora.ico> -DOUTFILE=<setup.exe> res/windows/setup.nsi
+;
+; <folder> holds Numora.exe, Orvanta.exe, Raziz.exe and LEGGIMI.txt.
+; /S installs silently (/D=<folder> picks the folder); "Uninstall.exe /S"
+; removes silently. Uninstalling never deletes an archive or a report.
+
+!ifndef VERSION | PROGRAMS | ICON | OUTFILE
+  !error "makensis needs -DVERSION, -DPROGRAMS, -DICON and -DOUTFILE (scripts/windows.sh passes them)"
+!endif
+
+; The programs are 64-bit, and a 64-bit setup also starts where only
+; 64-bit programs run.
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!include MUI2.nsh
+!include LogicLib.nsh
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Numora"
+
+Name "Numora"
+OutFile "${OUTFILE}"
+; Never under Program Files: REGISTRA could not write there.
+InstallDir "$LOCALAPPDATA\Programs\Numora"
+; An update goes over the copy already installed.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "Numora ${VERSION}"
+ShowInstDetails show
+ShowUninstDetails show
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+
+!define MUI_WELCOMEPAGE_TEXT "Questo programma installa Numora ${VERSION} per l'utente di questo computer: \
+Numora, Orvanta (edizione banca) e Raziz (edizione base).$\r$\n$\r$\n\
+Non servono i diritti di amministratore. Ogni programma scrive il suo archivio nella propria cartella, \
+quindi la cartella scelta deve essere una in cui l'utente può scrivere.$\r$\n$\r$\n\
+Se Numora è già installato, i programmi vengono aggiornati e gli archivi restano come sono.$\r$\n$\r$\n$_CLICK"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!define MUI_DIRECTORYPAGE_TEXT_TOP "I programmi e i loro archivi (ArchivioNumora.csv, ArchivioOrvanta.csv, \
+DirididuDuzer.csv) staranno in questa cartella. Deve essere una cartella in cui l'utente può scrivere: \
+non $PROGRAMFILES64."
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderPageLeave
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Numora.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Avvia Numora"
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\LEGGIMI.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Mostra il file LEGGIMI"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "Italian"
+
+; No one holds a copyright notice to put in the version block.
+!pragma warning disable 9100
+VIProductVersion "${VERSION}"
+VIFileVersion "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ITALIAN} "ProductName" "Numora"
+VIAddVersionKey /LANG=${LANG_ITALIAN} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ITALIAN} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ITALIAN} "FileDescription" "Installazione di Numora ${VERSION}"
+VIAddVersionKey /LANG=${LANG_ITALIAN} "OriginalFilename" "Numora-${VERSION}-setup.exe"
+
+Var Refusal  ; why $INSTDIR cannot take the programs, or ""
+
+; Whether $R0 is the folder $R1 or lies inside it, letters compared without
+; regard to case as Windows does: $R2 is 1 or 0.
+Function IsUnder
+  StrLen $R3 $R1
+  StrCpy $R2 $R0 $R3
+  ${If} $R2 == $R1 ; StrCmp ignores case
+    StrCpy $R2 $R0 1 $R3
+    ${If} $R2 == ""
+    ${OrIf} $R2 == "\"
+      StrCpy $R2 1
+      Return
+    ${EndIf}
+  ${EndIf}
+  StrCpy $R2 0
+FunctionEnd
+
+; Sets $Refusal when the programs cannot live in $INSTDIR: under Program
+; Files (where a user without administrator rights cannot write), or a
+; folder in which a file cannot be created. A folder made only to try is
+; taken away again.
+Function CheckFolder
+  StrCpy $Refusal ""
+  StrCpy $R0 $INSTDIR
+  StrCpy $R1 $PROGRAMFILES64
+  Call IsUnder
+  ${If} $R2 == 0
+    StrCpy $R1 $PROGRAMFILES32
+    Call IsUnder
+  ${EndIf}
+  ${If} $R2 == 1
+    StrCpy $Refusal "I programmi non possono stare in$\r$\n$R1:$\r$\nlì REGISTRA non potrebbe scrivere l'archivio delle conte.$\r$\n$\r$\nScegliere un'altra cartella, per esempio$\r$\n$LOCALAPPDATA\Programs\Numora"
+    Return
+  ${EndIf}
+  StrCpy $R4 0
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $R4 1
+  ${EndIf}
+  ClearErrors
+  CreateDirectory $INSTDIR
+  FileOpen $R5 "$INSTDIR\numora-prova-scrittura.tmp" w
+  ${If} ${Errors}
+    StrCpy $Refusal "Nella cartella$\r$\n$INSTDIR$\r$\nnon si può scrivere, e ogni programma scrive lì il suo archivio.$\r$\n$\r$\nScegliere una cartella in cui l'utente può scrivere, per esempio$\r$\n$LOCALAPPDATA\Programs\Numora"
+  ${Else}
+    FileClose $R5
+    Delete "$INSTDIR\numora-prova-scrittura.tmp"
+  ${EndIf}
+  ${If} $R4 == 1
+    RMDir $INSTDIR ; only while empty
+  ${EndIf}
+FunctionEnd
+
+Function FolderPageLeave
+  Call CheckFolder
+  ${If} $Refusal != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION $Refusal
+    Abort ; stays on the folder page
+  ${EndIf}
+FunctionEnd
+
+; A running program keeps its .exe open: the setup (and the uninstaller)
+; asks to close it and tries again before it changes anything, so a folder
+; is never left with programs of two versions. Cancel, or /S, ends without
+; a change.
+!macro WAIT_CLOSED un
+Function ${un}WaitClosed ; $R0: the program's file name
+  ${Do}
+    ${IfNot} ${FileExists} "$INSTDIR\$R0"
+      Return
+    ${EndIf}
+    ClearErrors
+    FileOpen $R1 "$INSTDIR\$R0" a
+    ${IfNot} ${Errors}
+      FileClose $R1
+      Return
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$R0 è aperto.$\r$\n$\r$\nChiudere il programma e scegliere Riprova; \
+Annulla interrompe senza cambiare nulla." /SD IDCANCEL IDRETRY +2
+    Abort "$R0 è aperto: nulla è stato cambiato."
+  ${Loop}
+FunctionEnd
+
+Function ${un}ClosePrograms
+  StrCpy $R0 Numora.exe
+  Call ${un}WaitClosed
+  StrCpy $R0 Orvanta.exe
+  Call ${un}WaitClosed
+  StrCpy $R0 Raziz.exe
+  Call ${un}WaitClosed
+FunctionEnd
+!macroend
+!insertmacro WAIT_CLOSED ""
+!insertmacro WAIT_CLOSED "un."
+
+Section "Numora, Orvanta e Raziz (menu Start)" SecPrograms
+  SectionIn RO
+  ; /S passes no folder page: the same rule here, its trial file unlisted.
+  SetDetailsPrint none
+  Call CheckFolder
+  SetDetailsPrint lastused
+  ${If} $Refusal != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION $Refusal /SD IDOK
+    Abort $Refusal
+  ${EndIf}
+  Call ClosePrograms
+
+  SetOutPath $INSTDIR
+  File "${PROGRAMS}\Numora.exe"
+  File "${PROGRAMS}\Orvanta.exe"
+  File "${PROGRAMS}\Raziz.exe"
+  File "${PROGRAMS}\LEGGIMI.txt"
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+  CreateDirectory "$SMPROGRAMS\Numora"
+  CreateShortCut "$SMPROGRAMS\Numora\Numora.lnk" "$INSTDIR\Numora.exe" "" "$INSTDIR\Numora.exe" 0 SW_SHOWNORMAL "" \
+    "Conta della cassa: importo, contanti, resto e nota"
+  CreateShortCut "$SMPROGRAMS\Numora\Orvanta.lnk" "$INSTDIR\Orvanta.exe" "" "$INSTDIR\Orvanta.exe" 0 SW_SHOWNORMAL "" \
+    "Conta della cassa, edizione banca"
+  CreateShortCut "$SMPROGRAMS\Numora\Raziz.lnk" "$INSTDIR\Raziz.exe" "" "$INSTDIR\Raziz.exe" 0 SW_SHOWNORMAL "" \
+    "Conta della cassa, edizione base"
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Numora - conta della cassa"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Numora"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Numora.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  SectionGetSize ${SecPrograms} $0 ; kilobytes
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Collegamento a Numora sul desktop" SecDesktop
+  CreateShortCut "$DESKTOP\Numora.lnk" "$INSTDIR\Numora.exe" "" "$INSTDIR\Numora.exe" 0 SW_SHOWNORMAL "" \
+    "Conta della cassa: importo, contanti, resto e nota"
+SectionEnd
+
+; An update without the desktop link takes away the one made before.
+Section "-desktop link not chosen"
+  ${IfNot} ${SectionIsSelected} ${SecDesktop}
+    Delete "$DESKTOP\Numora.lnk"
+  ${EndIf}
+SectionEnd
+
+; Adds the archive file "name" to the list in $1 when it is in the folder.
+!macro KEPT name
+  ${If} ${FileExists} "$INSTDIR\${name}"
+    StrCpy $1 "$1$\r$\n    ${name}"
+  ${EndIf}
+!macroend
+
+Section "Uninstall"
+  Call un.ClosePrograms
+  Delete "$INSTDIR\Numora.exe"
+  Delete "$INSTDIR\Orvanta.exe"
+  Delete "$INSTDIR\Raziz.exe"
+  Delete "$INSTDIR\LEGGIMI.txt"
+  Delete "$INSTDIR\Uninstall.exe"
+  Delete "$SMPROGRAMS\Numora\Numora.lnk"
+  Delete "$SMPROGRAMS\Numora\Orvanta.lnk"
+  Delete "$SMPROGRAMS\Numora\Raziz.lnk"
+  RMDir "$SMPROGRAMS\Numora"
+  Delete "$DESKTOP\Numora.lnk"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The archives and the reports stay, and with them their folder.
+  RMDir $INSTDIR
+
+  StrCpy $1 ""
+  !insertmacro KEPT ArchivioNumora.csv
+  !insertmacro KEPT ArchivioOrvanta.csv
+  !insertmacro KEPT DirididuDuzer.csv
+  ${If} $1 != ""
+    DetailPrint "Archivi conservati in $INSTDIR"
+    MessageBox MB_OK|MB_ICONINFORMATION "I programmi sono stati rimossi. Gli archivi delle conte NON sono stati cancellati: \
+restano nella cartella$\r$\n$\r$\n$INSTDIR$\r$\n$1$\r$\n$\r$\nConservarli o copiarli altrove prima di cancellare la cartella." /SD IDOK
+  ${EndIf}
+SectionEnd

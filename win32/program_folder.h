@@ -1,0 +1,12 @@
+// The check at a Windows program's start that its folder can keep an
+// archive: a program opened from inside a zip runs from a copy in the
+// user's temporary folder, which Windows empties later.
+#pragma once
+
+namespace win32 {
+
+// Whether the program goes on: its folder is not under the user's
+// temporary folder, or the user, warned, chose to go on anyway.
+[[nodiscard]] bool ProgramFolderAccepted();
+
+}  // namespace win32
