@@ -69,7 +69,7 @@ Geometry TillLayout(int W, int H, int dpiY)
 std::span<const std::u16string_view> NarrowSubstitutes(std::u16string_view face)
 {
     static constexpr std::u16string_view kBernard[] = {u"Bahnschrift SemiBold Condensed", u"Arial Narrow",
-                                                       u"DejaVu Sans Condensed", u"Liberation Sans Narrow"};
+                                                       u"Liberation Sans Narrow", u"DejaVu Sans Condensed"};
     static constexpr std::u16string_view kArialNarrow[] = {u"Bahnschrift SemiCondensed", u"Liberation Sans Narrow"};
     if (face == u"Bernard MT Condensed")
         return kBernard;

@@ -50,7 +50,9 @@ void PlaceSheet(Geometry& g, int width, int height, int rowsPerScreen);
 
 // The narrow faces that take the place of `face` where it is missing, best
 // first: Windows' own condensed Bahnschrift, Arial Narrow, then the narrow
-// faces of a Linux desktop (which Wine sees too). Empty for any other face.
+// faces of a Linux desktop (which Wine sees too), narrowest first, so that
+// "REGISTRA" fits its button at 150 % on a small screen. Empty for any other
+// face.
 [[nodiscard]] std::span<const std::u16string_view> NarrowSubstitutes(std::u16string_view face);
 
 // The face to ask for: `face` where it is installed, else the first of its

@@ -220,9 +220,7 @@ TEST_P(CashierTest, DrawsInItsFaceOrANarrowSubstitute)
         QStringLiteral("%1_%2x%3.png").arg(QLatin1String(GetParam().program)).arg(shot.width()).arg(shot.height()));
 
     const QString face = GetParam().till ? QStringLiteral("Bernard MT Condensed") : QStringLiteral("Arial Narrow");
-    const QString substitute =
-        GetParam().till ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("Liberation Sans Narrow");
-    const QString expected = QFontDatabase::hasFamily(face) ? face : substitute;
+    const QString expected = QFontDatabase::hasFamily(face) ? face : QStringLiteral("Liberation Sans Narrow");
     QList<QWidget*> drawn;
     for (QWidget* w : dialog->findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) ||

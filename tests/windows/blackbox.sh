@@ -60,29 +60,7 @@ start() {
   shown="$(xdotool search --name "^$2\$" getwindowgeometry 2>/dev/null | sed -n 's/^ *Geometry: //p' | tail -n 1)"
   [ "$shown" = "$(xdotool getdisplaygeometry | tr ' ' x)" ] || fail "$1: the window shows as ${shown:-nothing} on the screen"
 }
-# Waits for a window whose title is exactly $1 and gives it the keyboard
-# (there is no window manager to do that).
-window() {
-  local id
-  for _ in $(seq 300); do  # a fresh Wine loads a dialog's libraries slowly
-    id="$(xdotool search --name "^$1\$" 2>/dev/null | tail -n 1)"
-    if [ -n "$id" ]; then
-      sleep 0.5
-      xdotool windowfocus --sync "$id" 2>/dev/null || true
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 50); do
-    xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
-keys() { for k in "$@"; do xdotool key --delay 80 "$k"; sleep 0.15; done; }
+. "$(dirname "$0")/xdo.sh"
 # Keys as tests/keyboard/sales.keys writes them: xdotool's names, a
 # modifier held down around its key so the program reads it held; text in
 # double quotes typed.

@@ -51,27 +51,7 @@ run() { wine cmd /c "$1" >/dev/null 2>&1; }
 registered() { wine reg query "$key" >/dev/null 2>&1; }
 # The value $1 of the uninstall entry, as "reg query" shows it.
 value() { wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
-window() {
-  local id
-  for _ in $(seq 300); do
-    id="$(xdotool search --name "^$1\$" 2>/dev/null | tail -n 1)"
-    if [ -n "$id" ]; then
-      sleep 0.5
-      xdotool windowfocus --sync "$id" 2>/dev/null || true
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 100); do
-    xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
-keys() { for k in "$@"; do xdotool key --delay 80 "$k"; sleep 0.15; done; }
+. "$(dirname "$0")/xdo.sh"
 # Numora's window open: a count of 3 x 500 recorded with REGISTRA (the
 # report's save dialog cancelled: the record is written before it).
 record_count() {
