@@ -11,6 +11,7 @@
 #include "archive/file_io.h"
 #include "dialog/till_dialog.h"
 #include "win32/handles.h"
+#include "win32/program_folder.h"
 
 namespace win32 {
 namespace {
@@ -294,18 +295,7 @@ public:
                                             : std::make_error_code(std::errc::io_error);
     }
 
-    std::u16string ProgramPath() override
-    {
-        std::wstring path(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-            if (n < path.size()) {
-                path.resize(n);
-                return U16(path);
-            }
-            path.resize(path.size() * 2);
-        }
-    }
+    std::u16string ProgramPath() override { return ProgramFilePath(); }
 
     archive::Moment Now() override
     {

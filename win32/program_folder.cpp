@@ -27,25 +27,25 @@ std::wstring LongPath(const std::wstring& path)
     }
 }
 
-std::wstring ProgramPath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 std::u16string U16(const std::wstring& text)
 {
     return std::u16string(text.begin(), text.end());
 }
 
 }  // namespace
+
+std::u16string ProgramFilePath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            return U16(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
 
 bool ProgramFolderAccepted()
 {
@@ -54,7 +54,9 @@ bool ProgramFolderAccepted()
     if (n == 0 || n >= temp.size())
         return true;  // no temporary folder to compare with
     temp.resize(n);
-    const std::u16string folder = archive::SplitProgramPath(U16(LongPath(ProgramPath()))).folder;
+    const std::u16string program = ProgramFilePath();
+    const std::u16string folder =
+        archive::SplitProgramPath(U16(LongPath(std::wstring(program.begin(), program.end())))).folder;
     if (!archive::LiesIn(folder, U16(LongPath(temp))))
         return true;
     const std::wstring text =

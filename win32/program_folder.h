@@ -3,7 +3,12 @@
 // user's temporary folder, which Windows empties later.
 #pragma once
 
+#include <string>
+
 namespace win32 {
+
+// The full path of the running program file.
+[[nodiscard]] std::u16string ProgramFilePath();
 
 // Whether the program goes on: its folder is not under the user's
 // temporary folder, or the user, warned, chose to go on anyway.

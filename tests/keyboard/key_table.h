@@ -53,7 +53,9 @@ inline std::vector<Stroke> ParseKeys(const std::string& keys)
             ++i;
         } else if (keys[i] == '"') {
             const std::size_t end = keys.find('"', i + 1);
-            strokes.push_back({FromUtf8(keys.substr(i + 1, end - i - 1))});
+            Stroke typed;
+            typed.text = FromUtf8(keys.substr(i + 1, end - i - 1));
+            strokes.push_back(typed);
             i = end == std::string::npos ? keys.size() : end + 1;
         } else {
             const std::size_t end = std::min(keys.find(' ', i), keys.size());
