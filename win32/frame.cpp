@@ -195,8 +195,9 @@ public:
     void Place(const dialog::layout::Geometry& g) override
     {
         ShowWindow(m_hwnd, SW_SHOWMAXIMIZED);
+        const WindowDC dc(m_hwnd);
         const std::wstring face = Wide(dialog::layout::InstalledFace(
-            g.face, [&](std::u16string_view name) { return FaceInstalled(WindowDC(m_hwnd).get(), name); }));
+            g.face, [&](std::u16string_view name) { return FaceInstalled(dc.get(), name); }));
         const auto font = [&](int pixels) {
             return unique_hfont(CreateFontW(-pixels, 0, 0, 0, g.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                             DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
