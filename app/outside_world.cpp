@@ -30,7 +30,7 @@ Qt::KeyboardModifiers DesktopWorld::Modifiers()
     return QGuiApplication::queryKeyboardModifiers();
 }
 
-std::optional<OutsideWorld::SavePath> DesktopWorld::AskSavePath(QWidget* owner, const QString& initialName,
+std::optional<OutsideWorld::SavePath> DesktopWorld::AskSavePath(QWidget* owner, const SavePath& proposed,
                                                                 const QStringList& filters)
 {
     QFileDialog dialog(owner);
@@ -40,7 +40,9 @@ std::optional<OutsideWorld::SavePath> DesktopWorld::AskSavePath(QWidget* owner, 
     // would only stand between the shopkeeper and the report.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(filters);
-    dialog.selectFile(initialName);
+    if (proposed.filter >= 0 && proposed.filter < filters.size())
+        dialog.selectNameFilter(filters.at(proposed.filter));
+    dialog.selectFile(proposed.path);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return SavePath{dialog.selectedFiles().constFirst(), filters.indexOf(dialog.selectedNameFilter())};

@@ -30,9 +30,11 @@ public:
         QString path;
         qsizetype filter = 0;
     };
-    // A save dialog owned by `owner`, proposing `initialName`, offering the
-    // `filters` in order; what was chosen, or nothing when cancelled.
-    virtual std::optional<SavePath> AskSavePath(QWidget* owner, const QString& initialName,
+    // A save dialog owned by `owner`, proposing `proposed.path` (a name, or
+    // a full path whose folder it opens in) with the type at
+    // `proposed.filter` of `filters` selected; what was chosen, or nothing
+    // when cancelled.
+    virtual std::optional<SavePath> AskSavePath(QWidget* owner, const SavePath& proposed,
                                                 const QStringList& filters) = 0;
     // A message box without icon; the button pressed (NoButton when closed).
     virtual QMessageBox::StandardButton Ask(QWidget* owner, const QString& caption, const QString& text,
@@ -51,8 +53,7 @@ public:
     QString ProgramPath() override;
     archive::Moment Now() override;
     Qt::KeyboardModifiers Modifiers() override;
-    std::optional<SavePath> AskSavePath(QWidget* owner, const QString& initialName,
-                                        const QStringList& filters) override;
+    std::optional<SavePath> AskSavePath(QWidget* owner, const SavePath& proposed, const QStringList& filters) override;
     QMessageBox::StandardButton Ask(QWidget* owner, const QString& caption, const QString& text,
                                     QMessageBox::StandardButtons buttons) override;
     void Open(const QString& path) override;

@@ -313,7 +313,7 @@ dialog::Answer QtFrame::Ask(std::u16string_view caption, std::u16string_view tex
     }
 }
 
-std::optional<dialog::SaveChoice> QtFrame::AskSavePath(std::u16string_view initialName,
+std::optional<dialog::SaveChoice> QtFrame::AskSavePath(const dialog::SaveChoice& proposed,
                                                        const std::vector<dialog::FileFilter>& filters)
 {
     QStringList names;
@@ -322,10 +322,19 @@ std::optional<dialog::SaveChoice> QtFrame::AskSavePath(std::u16string_view initi
         const QString pattern = f.pattern == u"*.*" ? QStringLiteral("*") : Q(f.pattern);
         names << Q(f.name) + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
-    const std::optional<OutsideWorld::SavePath> chosen = m_world.AskSavePath(this, Q(initialName), names);
+    const std::optional<OutsideWorld::SavePath> chosen =
+        m_world.AskSavePath(this, {Q(proposed.path), qsizetype(proposed.filter)}, names);
     if (!chosen)
         return std::nullopt;
     return dialog::SaveChoice{chosen->path.toStdU16String(), std::size_t(std::max<qsizetype>(0, chosen->filter))};
+}
+
+void QtFrame::ShowWaiting(bool waiting)
+{
+    if (waiting)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void QtFrame::Open(std::u16string_view path)

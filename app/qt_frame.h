@@ -37,8 +37,9 @@ public:
     bool KeyDown(dialog::Key key) override;
     dialog::Screen ScreenMeasures() override;
     dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override;
-    std::optional<dialog::SaveChoice> AskSavePath(std::u16string_view initialName,
+    std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
                                                   const std::vector<dialog::FileFilter>& filters) override;
+    void ShowWaiting(bool waiting) override;
     void Open(std::u16string_view path) override;
     std::error_code Delete(std::u16string_view path) override;
     std::u16string ProgramPath() override;

@@ -12,10 +12,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "archive/os.h"
+
 namespace archive {
 
 // What went wrong with a file, for the window to tell the user.
 struct [[nodiscard]] FileStatus {
+    // IsArchive: a report would have replaced an archive.
     enum class Failure { None, Open, Read, Write, Sync, IsArchive };
     Failure failure = Failure::None;
     std::error_code error;
@@ -41,10 +44,33 @@ struct ProgramPlace {
 // "Archivio" + base name + ".csv" beside the program.
 [[nodiscard]] std::filesystem::path ArchivePath(const ProgramPlace& place);
 
+// The basic edition's archive, whatever its program is called.
+inline constexpr std::u16string_view kBasicArchiveName = u"DirididuDuzer.csv";
+
+// Whether a file name is one an edition gives its archive: "Archivio", a
+// name and ".csv", or the basic edition's, letters in any case. The three
+// programs share one folder, and so their archives do.
+[[nodiscard]] bool NamedLikeArchive(std::u16string_view fileName);
+
+// How long an instance waits for an archive that another instance (a second
+// window, another till through a shared folder) or another program holds:
+// long enough for any append or report of another till, short enough that
+// a cashier waits it out.
+inline constexpr std::chrono::milliseconds kArchiveWait{5000};
+
 // Appends one complete line (ending in CR LF) to the file, creating it when
-// missing. A file whose last line was torn off starts the new line on a
-// fresh one. The data is on disk when this returns ok.
-FileStatus AppendLine(const std::filesystem::path& path, std::string_view line);
+// missing, while holding it against every other instance: waits for it as
+// `patience` says, then fails as busy. A file whose last line was torn off
+// starts the new line on a fresh one. The data is on disk when this
+// returns ok; when not, the file is as it was found.
+FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, const os::Patience& patience = {});
+
+// Holds the archive against every other instance, waiting as `patience`
+// says, and runs `remove` (which deletes it or moves it to the trash by
+// name) while it is held: no instance appends to a file on its way out. A
+// missing archive is left alone.
+FileStatus RemoveArchive(const std::filesystem::path& path, const os::Patience& patience,
+                         const std::function<std::error_code()>& remove);
 
 // The fields of one archive line: up to eight texts, as Latin-1 bytes.
 // Views into the reader's buffer, valid during the callback only.
@@ -54,9 +80,11 @@ using LineFields = std::array<std::string_view, 8>;
 // eighth ";" is dropped, missing fields stay empty.
 [[nodiscard]] LineFields SplitLine(std::string_view line);
 
-// Hands every complete line of the archive to `onLine`, in file order. Lines
-// may be of any length; a last line without a line end is not a line yet.
-// A missing archive is created empty and has no lines.
-FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine);
+// Hands every complete line of the archive to `onLine`, in file order,
+// holding it against writers meanwhile (waiting for it as `patience` says).
+// Lines may be of any length; a last line without a line end is not a line
+// yet. A missing archive is created empty and has no lines.
+FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
+                       const os::Patience& patience = {});
 
 }  // namespace archive

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <tuple>
 
-#include "archive/file_io.h"
 #include "archive/line_bytes.h"
 
 namespace archive {
@@ -28,18 +27,20 @@ LineFields SplitLine(std::string_view line)
     return fields;
 }
 
-ArchiveLines::ArchiveLines(const std::filesystem::path& path) : path_(path), file_(path, BlockFile::Mode::Read)
+ArchiveLines::ArchiveLines(const std::filesystem::path& path, const os::Patience& patience)
+    : path_(path), file_(os::File::Open(path, os::File::Mode::Read, patience, error_))
 {
-    if (!file_.isOpen()) {
+    if (error_) {
         atEnd_ = true;
-        if (file_.openError() != std::errc::no_such_file_or_directory) {
+        if (error_ != std::errc::no_such_file_or_directory) {
             failure_ = FileStatus::Failure::Open;
-            error_ = file_.openError();
             return;
         }
         // No archive yet: it has no records. Creating it empty is a
         // courtesy; failing to do so loses nothing.
-        OpenFile(path, "ab");
+        error_.clear();
+        std::error_code ignored;
+        (void)os::File::Open(path, os::File::Mode::Append, patience, ignored);
         return;
     }
     capacity_ = kBlockSize;
@@ -144,9 +145,10 @@ FileStatus ArchiveLines::status() const
     return FileStatus{failure_, error_, path_};
 }
 
-FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine)
+FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
+                       const os::Patience& patience)
 {
-    ArchiveLines lines(path);
+    ArchiveLines lines(path, patience);
     for (ArchiveLine line; lines.Next(line);)
         onLine(line.fields);
     return lines.status();

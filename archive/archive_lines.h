@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "archive/archive_file.h"
-#include "archive/block_file.h"
+#include "archive/os.h"
 
 namespace archive {
 
@@ -26,10 +26,16 @@ struct ArchiveLine {
     bool markup = false;     // the line holds "&", "<", ">" or a double quote
 };
 
+// The block size the report reads and writes with: large enough that the
+// calls cost little beside the copying, small enough to stay in the cache.
+inline constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+
 class ArchiveLines {
 public:
-    // Opens the archive; a missing one is created empty and has no lines.
-    explicit ArchiveLines(const std::filesystem::path& path);
+    // Opens the archive and holds it against writers until destroyed,
+    // waiting for it as `patience` says; a missing one is created empty and
+    // has no lines.
+    explicit ArchiveLines(const std::filesystem::path& path, const os::Patience& patience = {});
 
     // The next complete line. False at the end of the archive (a last line
     // without its line end is not a line yet) or when reading failed.
@@ -47,9 +53,9 @@ private:
     void Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup);
 
     std::filesystem::path path_;
-    BlockFile file_;
     FileStatus::Failure failure_ = FileStatus::Failure::None;
-    std::error_code error_;
+    std::error_code error_;  // before file_, which is opened into it
+    os::File file_;
     std::unique_ptr<char[]> block_;  // capacity_ bytes and one chunk more to search past the end
     std::size_t capacity_ = 0;
     std::size_t end_ = 0;    // end of the bytes read

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "archive/archive_lines.h"
-#include "archive/block_file.h"
+#include "archive/os.h"
 #include "archive/record.h"
 #include "sheet/money.h"
 
@@ -60,7 +60,7 @@ char* PutEscaped(char* to, std::string_view text)
 // plain copy would use.
 class BlockWriter {
 public:
-    explicit BlockWriter(BlockFile& file)
+    explicit BlockWriter(const os::File& file)
         : file_(file), capacity_(kBlockSize + kRoom), buffer_(std::make_unique<char[]>(capacity_))
     {
     }
@@ -115,7 +115,7 @@ private:
         buffer_ = std::move(bigger);
     }
 
-    BlockFile& file_;
+    const os::File& file_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
@@ -373,8 +373,8 @@ ReportKind KindOfReport(std::u16string_view chosenPath)
 
 std::u16string WithTypeExtension(std::u16string_view name, std::u16string_view pattern)
 {
-    const std::size_t cut = name.find_last_of(u"\\/");
-    const std::u16string_view file = cut == std::u16string_view::npos ? name : name.substr(cut + 1);
+    const auto cut = std::find_if(name.rbegin(), name.rend(), os::IsSeparator);
+    const std::u16string_view file = name.substr(static_cast<std::size_t>(name.rend() - cut));
     const std::size_t dot = file.rfind(u'.');
     const bool hasExtension = dot != std::u16string_view::npos && dot + 1 < file.size();
     std::u16string named(name);
@@ -387,18 +387,21 @@ std::u16string WithTypeExtension(std::u16string_view name, std::u16string_view p
 }
 
 FileStatus WriteReport(const std::filesystem::path& archivePath, const std::filesystem::path& outPath, ReportKind kind,
-                       const ReportColumns& columns, const ReportStamp& stamp)
+                       const ReportColumns& columns, const ReportStamp& stamp, const os::Patience& patience)
 {
     using Failure = FileStatus::Failure;
     const auto isArchive = [&] {
         return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
     };
-    if (SameFile(archivePath, outPath))
+    // Neither this program's archive under any name, nor another edition's
+    // lying in the same folder.
+    if (SameFile(archivePath, outPath) || NamedLikeArchive(os::ExistingName(outPath)))
         return isArchive();
 
-    BlockFile file(outPath, BlockFile::Mode::Create);
-    if (!file.isOpen())
-        return FileStatus{Failure::Open, file.openError(), outPath};
+    std::error_code openError;
+    os::File file = os::File::Open(outPath, os::File::Mode::Create, {}, openError);
+    if (openError)
+        return FileStatus{Failure::Open, openError, outPath};
     // A name no path comparison ties to an archive not created yet (its
     // folder seen under another mount) is found out once the output exists.
     if (std::error_code ec; std::filesystem::equivalent(archivePath, outPath, ec)) {
@@ -410,19 +413,26 @@ FileStatus WriteReport(const std::filesystem::path& archivePath, const std::file
     BlockWriter out(file);
     ReportWriter report(out, kind, columns);
     report.Head();
-    ArchiveLines lines(archivePath);
-    // Once a write failed the report is lost; reading on would not save it.
-    for (ArchiveLine line; !out.error() && lines.Next(line);)
-        report.Line(line);
+    {
+        // Held against writers while read: no half of another till's record.
+        ArchiveLines lines(archivePath, patience);
+        // Once a write failed the report is lost; reading on would not save it.
+        for (ArchiveLine line; !out.error() && lines.Next(line);)
+            report.Line(line);
+        const FileStatus read = lines.status();
+        if (!read.ok()) {
+            (void)file.Close();
+            std::error_code ignored;
+            std::filesystem::remove(outPath, ignored);  // a partial report would mislead
+            return read;
+        }
+    }
     report.Tail(stamp);
     const std::error_code written = out.Finish();
     const std::error_code closed = file.Close();
-    const FileStatus read = lines.status();
-    if (!read.ok() || written || closed) {
+    if (written || closed) {
         std::error_code ignored;
-        std::filesystem::remove(outPath, ignored);  // a partial report would mislead
-        if (!read.ok())
-            return read;
+        std::filesystem::remove(outPath, ignored);
         return FileStatus{Failure::Write, written ? written : closed, outPath};
     }
     return FileStatus::Ok();

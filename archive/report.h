@@ -43,9 +43,11 @@ struct ReportStamp {
 };
 
 // Writes the report of the archive at `archivePath` into `outPath`, creating
-// or emptying it. Refuses an output that is the archive itself, under any
-// name. On failure the output is removed.
+// or emptying it; the archive is held against writers while it is read,
+// waiting for it as `patience` says. Refuses an output that is the archive
+// itself under any name, or an existing file named like any edition's
+// archive. On failure the output is removed.
 FileStatus WriteReport(const std::filesystem::path& archivePath, const std::filesystem::path& outPath, ReportKind kind,
-                       const ReportColumns& columns, const ReportStamp& stamp);
+                       const ReportColumns& columns, const ReportStamp& stamp, const os::Patience& patience = {});
 
 }  // namespace archive

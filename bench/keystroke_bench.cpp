@@ -22,7 +22,7 @@ public:
     QString ProgramPath() override { return QStringLiteral("/tmp/Numora"); }
     archive::Moment Now() override { return {}; }
     Qt::KeyboardModifiers Modifiers() override { return {}; }
-    std::optional<SavePath> AskSavePath(QWidget*, const QString&, const QStringList&) override { return {}; }
+    std::optional<SavePath> AskSavePath(QWidget*, const SavePath&, const QStringList&) override { return {}; }
     QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) override
     {
         return QMessageBox::NoButton;

@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "archive/archive_file.h"
-#include "archive/block_file.h"
-#include "archive/file_io.h"
+#include "archive/archive_lines.h"
+#include "archive/os.h"
 #include "archive/record.h"
 #include "archive/report.h"
 #include "editions/numora/numora_rules.h"
@@ -148,20 +148,19 @@ std::string NextRecord(Random& rnd, archive::Moment& m)
 // mostly making up the records.
 bool MakeArchive(const fs::path& path, long records)
 {
-    archive::FilePtr file = archive::OpenFile(path, "wb");
+    std::FILE* const file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
     std::vector<char> buffer(1 << 16);
-    std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     Random rnd;
     archive::Moment m{2015, 1, 1, 7, 30};
     bool ok = true;
     for (long i = 0; i < records; ++i) {
         const std::string line = NextRecord(rnd, m);
-        ok &= std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+        ok &= std::fwrite(line.data(), 1, line.size(), file) == line.size();
     }
-    ok &= std::fflush(file.get()) == 0;
-    return std::fclose(file.release()) == 0 && ok;
+    return std::fclose(file) == 0 && ok;
 }
 
 bool MakeReport(const fs::path& archivePath, const fs::path& out, archive::ReportKind kind)
@@ -174,8 +173,9 @@ bool MakeReport(const fs::path& archivePath, const fs::path& out, archive::Repor
 // through the same calls and in the same block size as the report.
 bool PlainWrite(const fs::path& out, std::uintmax_t bytes)
 {
-    archive::BlockFile file(out, archive::BlockFile::Mode::Create);
-    if (!file.isOpen())
+    std::error_code error;
+    archive::os::File file = archive::os::File::Open(out, archive::os::File::Mode::Create, {}, error);
+    if (error)
         return false;
     const std::string block(archive::kBlockSize, 'x');
     bool ok = true;
@@ -191,11 +191,11 @@ bool PlainWrite(const fs::path& out, std::uintmax_t bytes)
 // bytes as the report holds written, with nothing made in between.
 bool ReadAndWrite(const fs::path& archivePath, const fs::path& out, std::uintmax_t bytes)
 {
-    archive::BlockFile in(archivePath, archive::BlockFile::Mode::Read);
-    if (!in.isOpen())
+    std::error_code error;
+    const archive::os::File in = archive::os::File::Open(archivePath, archive::os::File::Mode::Read, {}, error);
+    if (error)
         return false;
     std::string block(archive::kBlockSize, 'x');
-    std::error_code error;
     while (in.Read(block.data(), block.size(), error) > 0) {
     }
     return !error && PlainWrite(out, bytes);

@@ -32,7 +32,8 @@ void CDeravDlg::OnBnClickedRegistra()
     const std::u16string date = archive::DateText(moment);
     const std::u16string time = archive::TimeText(moment);
     // The total as the last count change left it, which is what the field shows.
-    const archive::FileStatus appended = archive::AppendLine(path, archive::RecordLine({date, time, m_strTotal}));
+    const archive::FileStatus appended = archive::AppendLine(path, archive::RecordLine({date, time, m_strTotal}),
+                                                             dialog::ArchiveWait(m_frame).patience());
     if (!appended.ok()) {
         (void)m_frame.Ask(dialog::kWarningCaption, dialog::RecordFailedText(appended), dialog::Buttons::Ok);
         return;

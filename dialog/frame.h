@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "archive/archive_file.h"
 #include "archive/record.h"
 #include "dialog/layout.h"
 
@@ -93,11 +94,15 @@ public:
     [[nodiscard]] virtual Screen ScreenMeasures() = 0;
     // A modal message box owned by the dialog, without icon.
     virtual Answer Ask(std::u16string_view caption, std::u16string_view text, Buttons buttons) = 0;
-    // A modal save dialog proposing `initialName` with `filters` in order,
-    // the first selected; the full path as confirmed, with no extension
-    // added, and the type chosen; nothing when cancelled.
-    [[nodiscard]] virtual std::optional<SaveChoice> AskSavePath(std::u16string_view initialName,
+    // A modal save dialog proposing `proposed.path` (a name, or a full path
+    // whose folder it opens in) with `filters` in order, the one at
+    // `proposed.filter` selected; the full path as confirmed, with no
+    // extension added, and the type chosen; nothing when cancelled.
+    [[nodiscard]] virtual std::optional<SaveChoice> AskSavePath(const SaveChoice& proposed,
                                                                 const std::vector<FileFilter>& filters) = 0;
+    // Shows the busy cursor over the window while the program waits (for a
+    // file another program holds), or the usual one again.
+    virtual void ShowWaiting(bool waiting) = 0;
     // Opens a file with the program the desktop associates with it; the
     // result is not looked at.
     virtual void Open(std::u16string_view path) = 0;
@@ -108,6 +113,34 @@ public:
     [[nodiscard]] virtual std::u16string ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
+};
+
+// The patience of one click with an archive that another till or program
+// may hold: it waits for it a few seconds, with the busy cursor from the
+// moment it finds it held until this ends.
+class ArchiveWait {
+public:
+    explicit ArchiveWait(Frame& frame)
+        : m_frame(frame), m_patience{archive::kArchiveWait, [this] {
+                                         if (!m_shown)
+                                             m_frame.ShowWaiting(m_shown = true);
+                                     }}
+    {
+    }
+    ArchiveWait(const ArchiveWait&) = delete;
+    ArchiveWait& operator=(const ArchiveWait&) = delete;
+    ~ArchiveWait()
+    {
+        if (m_shown)
+            m_frame.ShowWaiting(false);
+    }
+
+    [[nodiscard]] const archive::os::Patience& patience() const { return m_patience; }
+
+private:
+    Frame& m_frame;
+    bool m_shown = false;
+    archive::os::Patience m_patience;
 };
 
 }  // namespace dialog

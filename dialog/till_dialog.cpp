@@ -169,7 +169,7 @@ void CDeravDlg::OnBnClickedRegistra()
 
     UpdateData(true);
     const std::string line = m_edition.recordLine(m_frame.Now(), m_last, m_strTotal, m_strNote);
-    const archive::FileStatus appended = archive::AppendLine(archive, line);
+    const archive::FileStatus appended = archive::AppendLine(archive, line, dialog::ArchiveWait(m_frame).patience());
     if (!appended.ok()) {
         // The count stays on the sheet and can be recorded again.
         Tell(dialog::RecordFailedText(appended));
@@ -188,25 +188,31 @@ bool CDeravDlg::WriteReport()
     UpdateData(true);
     const std::vector<dialog::FileFilter> filters = {
         {u"Html file", u"*.html"}, {u"Csv file", u"*.csv"}, {u"All Files", u"*.*"}};
+    dialog::SaveChoice proposed{archive::ReportBaseName(m_strBaseName, moment), 0};
     for (;;) {
-        const std::optional<dialog::SaveChoice> chosen =
-            m_frame.AskSavePath(archive::ReportBaseName(m_strBaseName, moment), filters);
+        const std::optional<dialog::SaveChoice> chosen = m_frame.AskSavePath(proposed, filters);
         if (!chosen)
             return false;
-        const std::u16string path =
-            archive::WithTypeExtension(chosen->path, filters[std::min(chosen->filter, filters.size() - 1)].pattern);
-        const archive::FileStatus written =
-            archive::WriteReport(ArchivePath(), std::filesystem::path(path), archive::KindOfReport(path),
-                                 m_edition.report, {archive::DateText(moment), archive::TimeText(moment), m_strNote});
+        const std::size_t filter = std::min(chosen->filter, filters.size() - 1);
+        const std::u16string path = archive::WithTypeExtension(chosen->path, filters[filter].pattern);
+        archive::FileStatus written;
+        {
+            const dialog::ArchiveWait wait(m_frame);
+            written = archive::WriteReport(
+                ArchivePath(), std::filesystem::path(path), archive::KindOfReport(path), m_edition.report,
+                {archive::DateText(moment), archive::TimeText(moment), m_strNote}, wait.patience());
+        }
         if (written.ok()) {
             m_frame.Open(path);
             return true;
         }
         Tell(dialog::ReportFailedText(written));
-        // The archive is no name for a report: another one is asked for, so
-        // the report of the record just made can still be written.
+        // An archive is no name for a report: another one is asked for,
+        // starting from what the user chose, so the report of the record
+        // just made can still be written.
         if (written.failure != archive::FileStatus::Failure::IsArchive)
             return false;
+        proposed = {chosen->path, filter};
     }
 }
 
@@ -232,9 +238,11 @@ void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
         Tell(dialog::DeleteFailedText(archive, u"al suo posto c'\u00e8 qualcosa che non \u00e8 un file"));
         return;
     }
-    error = m_frame.Delete(dialog::PathText(archive));
-    if (error)
-        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(error)));
+    // Held while it goes, so no other till appends to it on its way out.
+    const archive::FileStatus removed = archive::RemoveArchive(
+        archive, dialog::ArchiveWait(m_frame).patience(), [&] { return m_frame.Delete(dialog::PathText(archive)); });
+    if (!removed.ok())
+        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(removed.error)));
 }
 
 void CDeravDlg::Tell(std::u16string_view text)

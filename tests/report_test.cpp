@@ -97,11 +97,16 @@ TEST(WithTypeExtensionTest, ANameWithoutOneTakesTheChosenTypes)
         // Windows drops a name's last dot: the type's extension goes in its place.
         {u"rapporto.", u"*.html", u"rapporto.html"},
         // Only the file name counts, whichever separator ends the folder.
-        {u"C:\\Cassa.2026\\rapporto", u"*.html", u"C:\\Cassa.2026\\rapporto.html"},
         {u"/home/cassa.2026/rapporto", u"*.csv", u"/home/cassa.2026/rapporto.csv"},
+#ifdef _WIN32
+        {u"C:\\Cassa.2026\\rapporto", u"*.html", u"C:\\Cassa.2026\\rapporto.html"},
         {u"\\\\server\\share\\r", u"*.html", u"\\\\server\\share\\r.html"},
         {u"Cassa \u00e8 \u20ac\\r", u"*.csv", u"Cassa \u00e8 \u20ac\\r.csv"},
         {u"Z:\\Cassa \u00e8 \u20ac\\r.html", u"*.csv", u"Z:\\Cassa \u00e8 \u20ac\\r.html"},
+#else
+        // Elsewhere a backslash is a character of a name like any other.
+        {u"/home/cassa/r.2026\\rapporto", u"*.html", u"/home/cassa/r.2026\\rapporto"},
+#endif
     };
     for (const NameCase& c : cases) {
         const std::u16string written = WithTypeExtension(c.typed, c.pattern);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/file_io.h"
+#include "archive/os.h"
 #include "dialog/till_dialog.h"
 #include "win32/handles.h"
 #include "win32/program_folder.h"
@@ -246,7 +246,7 @@ public:
         }
     }
 
-    std::optional<dialog::SaveChoice> AskSavePath(std::u16string_view initialName,
+    std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
                                                   const std::vector<dialog::FileFilter>& filters) override
     {
         std::wstring filter;
@@ -257,12 +257,13 @@ public:
             filter += L'\0';
         }
         std::wstring file(32768, L'\0');
-        Wide(initialName).copy(file.data(), std::min<std::size_t>(initialName.size(), file.size() - 1));
+        // A full path opens the dialog in its folder with its name typed.
+        Wide(proposed.path).copy(file.data(), std::min<std::size_t>(proposed.path.size(), file.size() - 1));
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = m_hwnd;
         ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
+        ofn.nFilterIndex = static_cast<DWORD>(std::min(proposed.filter, filters.size() - 1) + 1);
         ofn.lpstrFile = file.data();
         ofn.nMaxFile = static_cast<DWORD>(file.size());
         // No "must exist": a report is a new file more often than not. No
@@ -271,6 +272,16 @@ public:
         if (!GetSaveFileNameW(&ofn))
             return std::nullopt;
         return dialog::SaveChoice{U16(file.c_str()), ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0};
+    }
+
+    void ShowWaiting(bool waiting) override
+    {
+        // The handler runs on the window's own thread, so no message resets
+        // the cursor until it is done.
+        if (waiting)
+            m_restCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        else
+            SetCursor(m_restCursor ? m_restCursor : LoadCursorW(nullptr, IDC_ARROW));
     }
 
     void Open(std::u16string_view path) override
@@ -292,7 +303,7 @@ public:
         if (result == 0 && !op.fAnyOperationsAborted)
             return {};
         // Its results below 0x71 are Win32 errors; the rest its own.
-        return result != 0 && result < 0x71 ? archive::Win32Error(static_cast<DWORD>(result))
+        return result != 0 && result < 0x71 ? archive::os::Win32Error(static_cast<DWORD>(result))
                                             : std::make_error_code(std::errc::io_error);
     }
 
@@ -315,6 +326,7 @@ private:
     HICON m_hIcon = nullptr;  // a resource icon: shared, never destroyed
     unique_hfont m_fontLarge, m_fontSmall;
     bool m_ended = false;
+    HCURSOR m_restCursor = nullptr;  // the cursor the busy one stood in for
 };
 
 // The frame and its dialog, handed to the dialog procedure on creation and

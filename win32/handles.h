@@ -1,16 +1,46 @@
-// Win32 handles tied to their closers (archive/unique_handle.h), and COM
-// and device contexts held for a scope.
+// Win32 handles tied to their closers, and COM and device contexts held
+// for a scope.
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
 
-#include "archive/unique_handle.h"
+#include <utility>
 
 namespace win32 {
 
-using archive::Unique;
-using archive::unique_hfile;
+// A handle tied to its closer: one move-only owner per kind of handle, so
+// none is closed twice or forgotten. `Traits` names the handle type, its
+// empty value and how it is closed.
+template <class Traits>
+class Unique {
+public:
+    using Handle = typename Traits::Handle;
+
+    Unique() = default;
+    explicit Unique(Handle h) : m_h(h) {}
+    Unique(Unique&& other) noexcept : m_h(std::exchange(other.m_h, Traits::Empty())) {}
+    Unique& operator=(Unique&& other) noexcept
+    {
+        reset(std::exchange(other.m_h, Traits::Empty()));
+        return *this;
+    }
+    Unique(const Unique&) = delete;
+    Unique& operator=(const Unique&) = delete;
+    ~Unique() { reset(); }
+
+    [[nodiscard]] Handle get() const { return m_h; }
+    explicit operator bool() const { return m_h != Traits::Empty(); }
+    void reset(Handle h = Traits::Empty())
+    {
+        if (m_h != Traits::Empty())
+            Traits::Close(m_h);
+        m_h = h;
+    }
+
+private:
+    Handle m_h = Traits::Empty();
+};
 
 struct FontTraits {
     using Handle = HFONT;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/archive_file.h"
 #include "dialog/basic_dialog.h"
 #include "dialog/layout.h"
 
@@ -25,7 +26,7 @@ namespace raziz {
 [[nodiscard]] dialog::layout::Geometry Layout(int width, int height, int dpiY);
 
 // The archive's fixed name beside the program.
-inline constexpr std::u16string_view kArchiveName = u"DirididuDuzer.csv";
+inline constexpr std::u16string_view kArchiveName = archive::kBasicArchiveName;
 
 // Dialog resource 102 of the basic edition.
 [[nodiscard]] const dialog::Template& Resource();

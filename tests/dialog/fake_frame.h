@@ -171,10 +171,11 @@ public:
         boxes.push_back({std::u16string(caption), std::u16string(text), buttons});
         return answer;
     }
-    std::optional<dialog::SaveChoice> AskSavePath(std::u16string_view initialName,
+    std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
                                                   const std::vector<dialog::FileFilter>& offered) override
     {
-        proposedNames.emplace_back(initialName);
+        proposedNames.push_back(proposed.path);
+        proposedFilters.push_back(proposed.filter);
         filters = offered;
         if (proposedNames.size() > 100) {
             ADD_FAILURE() << "the save dialog keeps coming back";
@@ -189,6 +190,7 @@ public:
             return std::nullopt;
         return dialog::SaveChoice{*path, saveFilter};
     }
+    void ShowWaiting(bool shown) override { waiting.push_back(shown); }
     void Open(std::u16string_view path) override { opened.emplace_back(path); }
     std::error_code Delete(std::u16string_view path) override
     {
@@ -221,6 +223,8 @@ public:
     // --- And what the program asked of it --------------------------------------
     std::vector<Box> boxes;
     std::vector<std::u16string> proposedNames;
+    std::vector<std::size_t> proposedFilters;  // the type each save dialog had selected
+    std::vector<bool> waiting;                 // the busy cursor shown and taken away
     std::vector<dialog::FileFilter> filters;
     std::vector<std::u16string> opened;
 

@@ -29,6 +29,7 @@ public:
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
     QStringList proposedNames;                    // what each save dialog proposed
+    QList<qsizetype> proposedFilters;             // and the type it had selected
     QStringList saveFilters;                      // the filters of the last save dialog
     QStringList captions, texts;                  // every message box
     QList<QMessageBox::StandardButtons> buttons;  // and the buttons it offered
@@ -37,12 +38,13 @@ public:
     QString ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
     Qt::KeyboardModifiers Modifiers() override { return modifiers; }
-    std::optional<SavePath> AskSavePath(QWidget* owner, const QString& initialName, const QStringList& filters) override
+    std::optional<SavePath> AskSavePath(QWidget* owner, const SavePath& proposed, const QStringList& filters) override
     {
-        proposedNames << initialName;
+        proposedNames << proposed.path;
+        proposedFilters << proposed.filter;
         saveFilters = filters;
         if (realSaveDialog)
-            return DesktopWorld().AskSavePath(owner, initialName, filters);
+            return DesktopWorld().AskSavePath(owner, proposed, filters);
         if (proposedNames.size() > 100) {
             ADD_FAILURE() << "the save dialog keeps coming back";
             return std::nullopt;

@@ -207,7 +207,7 @@ TEST_F(QtFrameTest, AnswersForTheDialog)
     world.savePath = QStringLiteral("/x/r");
     world.saveFilter = 1;
     const std::optional<dialog::SaveChoice> chosen =
-        window->AskSavePath(u"N", {{u"Html file", u"*.html"}, {u"All Files", u"*.*"}});
+        window->AskSavePath({u"N", 0}, {{u"Html file", u"*.html"}, {u"All Files", u"*.*"}});
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->path, u"/x/r");
     EXPECT_EQ(chosen->filter, 1u);

@@ -1,0 +1,114 @@
+// The archive's side of the operating system, one small contract with one
+// implementation per system (os_unix.cpp, os_win.cpp): files opened, read,
+// written, synced, cut back and held against the other instances that share
+// them, paths split and resolved. Nothing else in archive/ calls the system.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <system_error>
+
+namespace archive::os {
+
+// The separator a path is joined with, and the ones it is split at: "/"
+// on every system, "\" too on Windows.
+#ifdef _WIN32
+inline constexpr char16_t kSeparator = u'\\';
+#else
+inline constexpr char16_t kSeparator = u'/';
+#endif
+constexpr bool IsSeparator(char16_t c)
+{
+    return c == u'/' || c == kSeparator;
+}
+
+using Offset = std::int64_t;
+
+// How long an instance waits for a file another instance or program holds,
+// and what it does once it finds the file held (the window shows that it
+// waits). After `most` it gives up with device_or_resource_busy.
+struct Patience {
+    std::chrono::milliseconds most{0};
+    std::function<void()> waiting;
+};
+
+class File {
+public:
+    enum class Mode {
+        // An existing file, read. Others may read it meanwhile, none may
+        // write: a reader never sees half a record.
+        Read,
+        // Read and written at its end, created when missing; held alone, so
+        // the end found stays the end until this file is closed. Others
+        // that do not ask to hold it (a viewer) may still read.
+        Append,
+        // An existing file held alone while it is moved or deleted by name.
+        Remove,
+        // Created, or emptied when it exists; written. Not held.
+        Create,
+    };
+
+    // Opens `path`, waiting as `patience` says while another holds it. A
+    // file held by this instance is also its own under its name: one that
+    // was moved or replaced before it could be held is opened again.
+    static File Open(const std::filesystem::path& path, Mode mode, const Patience& patience, std::error_code& error);
+
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    [[nodiscard]] bool isOpen() const;
+    // Whether opening it created it.
+    [[nodiscard]] bool created() const { return created_; }
+
+    // Up to `size` bytes from the current place: how many came, 0 at the
+    // end; on failure 0 with `error` set.
+    [[nodiscard]] std::size_t Read(char* to, std::size_t size, std::error_code& error) const;
+    // The byte at `at`; moves the current place.
+    [[nodiscard]] std::error_code ReadByteAt(Offset at, char& byte) const;
+    // All of `bytes` at the current place, or at the end for Append.
+    [[nodiscard]] std::error_code Write(std::string_view bytes) const;
+    [[nodiscard]] std::error_code Size(Offset& size) const;
+    // The file's data on the disk itself.
+    [[nodiscard]] std::error_code Sync() const;
+    // Cuts the file back to `size` bytes.
+    [[nodiscard]] std::error_code CutTo(Offset size) const;
+    // Closes it now and says whether that failed (it can, for data still on
+    // its way); the file is closed either way.
+    [[nodiscard]] std::error_code Close();
+
+private:
+#ifdef _WIN32
+    void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
+    bool append_ = false;                         // every write goes to the end
+#else
+    int fd_ = -1;
+#endif
+    bool created_ = false;
+};
+
+// Makes the name of a file just created durable: the folder holding it is
+// synced where the system keeps folders apart from their files' data.
+[[nodiscard]] std::error_code SyncFolderOf(const std::filesystem::path& path);
+
+// The name an existing file has in its folder, however `path` spells it
+// (links followed, "..", another case, a short 8.3 name); empty when it
+// does not exist.
+[[nodiscard]] std::u16string ExistingName(const std::filesystem::path& path);
+
+// The system's words for the last failure, as the portable codes the window
+// has words for.
+[[nodiscard]] std::error_code LastError();
+#ifdef _WIN32
+// A Win32 error code (a DWORD) in those terms.
+[[nodiscard]] std::error_code Win32Error(unsigned long error);
+#endif
+
+}  // namespace archive::os

@@ -1,0 +1,243 @@
+// The file contract on Windows.
+//
+// An archive is held by the share mode it is opened with: appending and
+// removing let others only read it, reading lets others only read it too,
+// so a second instance (on this computer or another one through a shared
+// folder) is refused by the system itself until the first has closed it,
+// and waits for that.
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "archive/os.h"
+
+namespace archive::os {
+namespace {
+
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+HANDLE Handle(void* h)
+{
+    return static_cast<HANDLE>(h);
+}
+
+struct Access {
+    DWORD access, share, disposition;
+};
+
+Access AccessFor(File::Mode mode)
+{
+    switch (mode) {
+    case File::Mode::Read: return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
+    // Read, to find a torn last line; write, to cut back a failed record.
+    case File::Mode::Append: return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS};
+    // Others may read; the deletion itself needs its name free to move.
+    case File::Mode::Remove: return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING};
+    case File::Mode::Create:
+        return {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, CREATE_ALWAYS};
+    }
+    return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
+}
+
+// Windows refuses a folder in a file's place as access denied; say what
+// stands there, as on any other system.
+std::error_code OpenError(const std::filesystem::path& path, DWORD error)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::make_error_code(std::errc::is_a_directory);
+    return Win32Error(error);
+}
+
+bool Seek(HANDLE file, Offset at, DWORD from)
+{
+    LARGE_INTEGER to{};
+    to.QuadPart = at;
+    return SetFilePointerEx(file, to, nullptr, from) != 0;
+}
+
+// The most one call reads or writes.
+constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+
+}  // namespace
+
+File File::Open(const std::filesystem::path& path, Mode mode, const Patience& patience, std::error_code& error)
+{
+    error.clear();
+    const Access a = AccessFor(mode);
+    const auto deadline = std::chrono::steady_clock::now() + patience.most;
+    bool toldWaiting = false;
+    for (;;) {
+        File file;
+        file.handle_ = CreateFileW(path.c_str(), a.access, a.share, nullptr, a.disposition, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr);
+        const DWORD failure = GetLastError();
+        if (file.isOpen()) {
+            file.created_ = a.disposition == OPEN_ALWAYS && failure != ERROR_ALREADY_EXISTS;
+            file.append_ = mode == Mode::Append;
+            return file;
+        }
+        error = OpenError(path, failure);
+        if (mode == Mode::Create || error != std::errc::device_or_resource_busy)
+            return {};
+        if (std::chrono::steady_clock::now() >= deadline)
+            return {};
+        if (!toldWaiting && patience.waiting) {
+            toldWaiting = true;
+            patience.waiting();
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
+      created_(std::exchange(other.created_, false)),
+      append_(std::exchange(other.append_, false))
+{
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (isOpen())
+            CloseHandle(Handle(handle_));
+        handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        created_ = std::exchange(other.created_, false);
+        append_ = std::exchange(other.append_, false);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (isOpen())
+        CloseHandle(Handle(handle_));
+}
+
+bool File::isOpen() const
+{
+    return Handle(handle_) != INVALID_HANDLE_VALUE;
+}
+
+std::size_t File::Read(char* to, std::size_t size, std::error_code& error) const
+{
+    DWORD got = 0;
+    if (!ReadFile(Handle(handle_), to, static_cast<DWORD>(std::min(size, kMostPerCall)), &got, nullptr)) {
+        error = LastError();
+        return 0;
+    }
+    return got;
+}
+
+std::error_code File::ReadByteAt(Offset at, char& byte) const
+{
+    DWORD got = 0;
+    if (!Seek(Handle(handle_), at, FILE_BEGIN) || !ReadFile(Handle(handle_), &byte, 1, &got, nullptr))
+        return LastError();
+    return got == 1 ? std::error_code() : std::make_error_code(std::errc::io_error);
+}
+
+std::error_code File::Write(std::string_view bytes) const
+{
+    // Appended at the end, wherever reading left the current place.
+    if (append_ && !Seek(Handle(handle_), 0, FILE_END))
+        return LastError();
+    while (!bytes.empty()) {
+        DWORD wrote = 0;
+        if (!WriteFile(Handle(handle_), bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMostPerCall)), &wrote,
+                       nullptr))
+            return LastError();
+        if (wrote == 0)
+            return std::make_error_code(std::errc::no_space_on_device);
+        bytes.remove_prefix(wrote);
+    }
+    return {};
+}
+
+std::error_code File::Size(Offset& size) const
+{
+    LARGE_INTEGER s{};
+    if (!GetFileSizeEx(Handle(handle_), &s))
+        return LastError();
+    size = s.QuadPart;
+    return {};
+}
+
+std::error_code File::Sync() const
+{
+    return FlushFileBuffers(Handle(handle_)) ? std::error_code() : LastError();
+}
+
+std::error_code File::CutTo(Offset size) const
+{
+    return Seek(Handle(handle_), size, FILE_BEGIN) && SetEndOfFile(Handle(handle_)) ? std::error_code() : LastError();
+}
+
+std::error_code File::Close()
+{
+    return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) ? std::error_code() : LastError();
+}
+
+std::error_code SyncFolderOf(const std::filesystem::path&)
+{
+    // NTFS logs a new name with the file's own metadata, which the file's
+    // flush writes.
+    return {};
+}
+
+std::u16string ExistingName(const std::filesystem::path& path)
+{
+    // The name the file system keeps, reached through the file itself: links,
+    // "..", the letters' case and 8.3 names all lead to it.
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+        if (n < name.size()) {
+            name.resize(n);
+            break;
+        }
+        name.resize(n);
+    }
+    CloseHandle(file);
+    return std::filesystem::path(name).filename().u16string();
+}
+
+std::error_code Win32Error(unsigned long error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_DIRECTORY: return std::make_error_code(std::errc::not_a_directory);
+    case ERROR_ACCESS_DENIED: return std::make_error_code(std::errc::permission_denied);
+    // Another program holds the file open without sharing it.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return std::make_error_code(std::errc::device_or_resource_busy);
+    case ERROR_WRITE_PROTECT: return std::make_error_code(std::errc::read_only_file_system);
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return std::make_error_code(std::errc::no_space_on_device);
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_CRC:
+    case ERROR_NOT_READY: return std::make_error_code(std::errc::io_error);
+    default: return {static_cast<int>(error), std::system_category()};
+    }
+}
+
+std::error_code LastError()
+{
+    return Win32Error(GetLastError());
+}
+
+}  // namespace archive::os
