@@ -47,7 +47,7 @@ bool NamedLikeArchive(std::u16string_view fileName)
     constexpr std::u16string_view kHead = u"Archivio", kTail = u".csv";
     if (SameLetters(fileName, kBasicArchiveName))
         return true;
-    return fileName.size() > kHead.size() + kTail.size() && SameLetters(fileName.substr(0, kHead.size()), kHead) &&
+    return fileName.size() >= kHead.size() + kTail.size() && SameLetters(fileName.substr(0, kHead.size()), kHead) &&
            SameLetters(fileName.substr(fileName.size() - kTail.size()), kTail);
 }
 

@@ -59,7 +59,8 @@ int TryLock(int fd, short type)
 // trash may have taken it away while this instance waited for it.
 bool StillNamed(int fd, const std::filesystem::path& path)
 {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }
@@ -90,37 +91,35 @@ File File::Open(const std::filesystem::path& path, Mode mode, const Patience& pa
         if (mode == Mode::Create)
             return file;
 
-        const int accessMode = ::fcntl(file.fd_, F_GETFL) & O_ACCMODE;
-        const int locked = TryLock(file.fd_, accessMode == O_RDONLY ? F_RDLCK : F_WRLCK);
-        if (locked == 0) {
-            if (file.created_ || StillNamed(file.fd_, path))
-                return file;
-            continue;  // taken away meanwhile: the name's file now
+        // The lock is tried again on the same open file until it comes or
+        // the wait is over; the file may have lost its name meanwhile.
+        const short type = (::fcntl(file.fd_, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+        int locked;
+        while ((locked = TryLock(file.fd_, type)) == EAGAIN || locked == EACCES) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                error = std::make_error_code(std::errc::device_or_resource_busy);
+                return {};
+            }
+            if (!toldWaiting && patience.waiting) {
+                toldWaiting = true;
+                patience.waiting();
+            }
+            std::this_thread::sleep_for(kPoll);
         }
-        if (locked != EAGAIN && locked != EACCES) {
-            // A file system that keeps no locks holds nothing for anyone:
-            // work as before rather than refuse every count.
-            if (locked == ENOLCK || locked == EINVAL || locked == EOPNOTSUPP)
-                return file;
+        // A file system that keeps no locks holds nothing for anyone: work
+        // as before rather than refuse every count.
+        if (locked != 0 && locked != ENOLCK && locked != EINVAL && locked != EOPNOTSUPP) {
             error = Errno(locked);
             return {};
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            error = std::make_error_code(std::errc::device_or_resource_busy);
-            return {};
-        }
-        if (!toldWaiting && patience.waiting) {
-            toldWaiting = true;
-            patience.waiting();
-        }
-        std::this_thread::sleep_for(kPoll);
+        if (StillNamed(file.fd_, path))
+            return file;
+        // Deleted or moved to the trash while this instance waited: the
+        // name's file now, a new archive perhaps.
     }
 }
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), created_(std::exchange(other.created_, false))
-{
-}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), created_(std::exchange(other.created_, false)) {}
 
 File& File::operator=(File&& other) noexcept
 {

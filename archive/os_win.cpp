@@ -72,10 +72,11 @@ File File::Open(const std::filesystem::path& path, Mode mode, const Patience& pa
     bool toldWaiting = false;
     for (;;) {
         File file;
-        file.handle_ = CreateFileW(path.c_str(), a.access, a.share, nullptr, a.disposition, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr);
+        file.handle_ =
+            CreateFileW(path.c_str(), a.access, a.share, nullptr, a.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD failure = GetLastError();
         if (file.isOpen()) {
+            error.clear();
             file.created_ = a.disposition == OPEN_ALWAYS && failure != ERROR_ALREADY_EXISTS;
             file.append_ = mode == Mode::Append;
             return file;

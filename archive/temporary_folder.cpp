@@ -1,5 +1,9 @@
 #include "archive/temporary_folder.h"
 
+#include <cstddef>
+
+#include "archive/os.h"
+
 namespace archive {
 namespace {
 
@@ -23,22 +27,6 @@ char16_t Capital(char16_t c)
     return c;
 }
 
-bool Separator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
-}
-
-// The path's next name from `at` on, past any separators; empty at the end.
-std::u16string_view NextName(std::u16string_view path, std::size_t& at)
-{
-    while (at < path.size() && Separator(path[at]))
-        ++at;
-    const std::size_t start = at;
-    while (at < path.size() && !Separator(path[at]))
-        ++at;
-    return path.substr(start, at - start);
-}
-
 bool SameName(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
@@ -50,31 +38,83 @@ bool SameName(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-std::u16string_view WithoutLongPrefix(std::u16string_view path)
+// The path's next name from `at` on, past any separators; empty at the end.
+std::u16string_view NextName(std::u16string_view path, std::size_t& at)
 {
-    return path.starts_with(u"\\\\?\\") ? path.substr(4) : path;
+    while (at < path.size() && os::IsSeparator(path[at]))
+        ++at;
+    const std::size_t start = at;
+    while (at < path.size() && !os::IsSeparator(path[at]))
+        ++at;
+    return path.substr(start, at - start);
+}
+
+// A full path: its names, and whether the first two are a share's server
+// and share rather than a drive's.
+struct FullPath {
+    std::u16string_view names;
+    bool share = false;
+};
+
+FullPath Parse(std::u16string_view path)
+{
+#ifdef _WIN32
+    if (path.starts_with(u"\\\\?\\UNC\\"))
+        return {path.substr(8), true};
+    if (path.starts_with(u"\\\\?\\"))
+        return {path.substr(4), false};
+    return {path, path.size() >= 2 && os::IsSeparator(path[0]) && os::IsSeparator(path[1])};
+#else
+    // "//" is "/" here: no share begins with it.
+    return {path, false};
+#endif
+}
+
+// How many of the path's first names only say which drive it is on: a
+// share's server and share, a drive's "D:"; none under "/".
+std::size_t DriveNames([[maybe_unused]] const FullPath& path)
+{
+#ifdef _WIN32
+    if (path.share)
+        return 2;
+    const std::u16string_view p = path.names;
+    const bool letter = p.size() >= 2 && ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z'));
+    if (letter && p[1] == u':' && (p.size() == 2 || os::IsSeparator(p[2])))
+        return 1;
+#endif
+    return 0;
+}
+
+// Whether the path names a whole drive and no folder on it; an empty one
+// has no names either.
+bool WholeDrive(const FullPath& path)
+{
+    std::size_t at = 0, names = 0;
+    while (!NextName(path.names, at).empty())
+        ++names;
+    return names <= DriveNames(path);
+}
+
+bool LiesIn(const FullPath& folder, const FullPath& parent)
+{
+    if (folder.share != parent.share)
+        return false;
+    std::size_t inFolder = 0, inParent = 0;
+    for (;;) {
+        const std::u16string_view name = NextName(parent.names, inParent);
+        if (name.empty())
+            return true;
+        if (!SameName(name, NextName(folder.names, inFolder)))
+            return false;
+    }
 }
 
 }  // namespace
 
-bool LiesIn(std::u16string_view folder, std::u16string_view parent)
+bool RunsFromTemporaryFolder(std::u16string_view programFolder, std::u16string_view temporaryFolder)
 {
-    folder = WithoutLongPrefix(folder);
-    parent = WithoutLongPrefix(parent);
-    // A UNC path ("\\server\share") is not a path from the root of a drive.
-    if ((folder.starts_with(u"\\\\") || folder.starts_with(u"//")) !=
-        (parent.starts_with(u"\\\\") || parent.starts_with(u"//")))
-        return false;
-    std::size_t inFolder = 0, inParent = 0;
-    bool any = false;
-    for (;;) {
-        const std::u16string_view name = NextName(parent, inParent);
-        if (name.empty())
-            return any;
-        if (!SameName(name, NextName(folder, inFolder)))
-            return false;
-        any = true;
-    }
+    const FullPath temporary = Parse(temporaryFolder);
+    return !WholeDrive(temporary) && LiesIn(Parse(programFolder), temporary);
 }
 
 }  // namespace archive

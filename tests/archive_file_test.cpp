@@ -1,6 +1,10 @@
 #include "archive/archive_file.h"
 
 #include <array>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +75,33 @@ TEST(SplitProgramPathTest, FolderAndBaseName)
         EXPECT_EQ(place.folder, c.folder) << fs::path(c.programPath);
         EXPECT_EQ(place.baseName, c.baseName) << fs::path(c.programPath);
     }
+}
+
+// The three programs share a folder, so a report must know every edition's
+// archive by its name.
+TEST(NamedLikeArchiveTest, EveryEditionsArchiveInAnyCase)
+{
+    const std::pair<std::u16string_view, bool> cases[] = {
+        {u"ArchivioNumora.csv", true},
+        {u"ArchivioOrvanta.csv", true},
+        {u"DirididuDuzer.csv", true},
+        {u"archivioorvanta.CSV", true},
+        {u"DIRIDIDUDUZER.CSV", true},
+        {u"ArchivioConta.csv", true},  // a program renamed Conta
+        {u"Archivio.csv", true},       // a program whose name starts with its dot
+        {u"Archivio caff\u00e8.csv", true},
+        // Not an archive's name.
+        {u"ArchivioNumora.csv.bak", false},
+        {u"ArchivioNumora.html", false},
+        {u"Numora_2021_03_21.csv", false},
+        {u"MioArchivioNumora.csv", false},
+        {u"DirididuDuzer.csv.txt", false},
+        {u"Archivio", false},
+        {u".csv", false},
+        {u"", false},
+    };
+    for (const auto& [name, archive] : cases)
+        EXPECT_EQ(NamedLikeArchive(name), archive) << fs::path(name);
 }
 
 TEST(ArchivePathTest, ArchivioBaseNameCsvBesideTheProgram)
@@ -316,6 +347,116 @@ TEST(ReadArchiveTest, AppendedRecordsReadBack)
     const std::vector<Fields> lines = ReadAll(path);
     const std::vector<Fields> expected = {{"torn", "line"}, {"21/03/2021", "09:05", "", "", "", "", "5,00", "n"}};
     EXPECT_EQ(lines, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Several instances on one archive: each append, report read and deletion
+// holds it against the others. Held here by a second open file of this
+// process, which the system tells apart from the one under test just as it
+// would another process's.
+
+constexpr std::string_view kRecord = "21/03/2021;09:05;;;;;5,00;;\r\n";
+
+// `file` given up after `after`, in a thread of its own.
+std::thread CloseAfter(os::File& file, std::chrono::milliseconds after)
+{
+    return std::thread([&file, after] {
+        std::this_thread::sleep_for(after);
+        (void)file.Close();
+    });
+}
+
+os::File Hold(const fs::path& path, os::File::Mode mode)
+{
+    std::error_code error;
+    os::File file = os::File::Open(path, mode, {}, error);
+    EXPECT_FALSE(error) << error.message();
+    return file;
+}
+
+TEST(SharedArchiveTest, HeldArchiveIsWaitedForThenBusy)
+{
+    TempDir dir;
+    const fs::path path = dir / "ArchivioNumora.csv";
+    WriteBytes(path, kRecord);
+    using Mode = os::File::Mode;
+    struct Case {
+        const char* what;
+        Mode held;
+        std::function<FileStatus(const os::Patience&)> act;
+        std::string_view leaves;  // the archive afterwards, once it was waited for
+    };
+    const std::string twice = std::string(kRecord) + std::string(kRecord);
+    const auto append = [&](const os::Patience& p) { return AppendLine(path, kRecord, p); };
+    const auto read = [&](const os::Patience& p) {
+        return ReadArchive(
+            path, [](const LineFields&) {}, p);
+    };
+    const Case cases[] = {
+        {"an append waits for another append", Mode::Append, append, twice},
+        {"an append waits for a report's reading", Mode::Read, append, twice},
+        {"a report's reading waits for an append", Mode::Append, read, kRecord},
+        {"an append waits for a deletion", Mode::Remove, append, twice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, kRecord);
+        // Held past the wait: busy, and nothing changed.
+        {
+            os::File held = Hold(path, c.held);
+            int told = 0;
+            const FileStatus st = c.act({std::chrono::milliseconds(100), [&] { ++told; }});
+            EXPECT_EQ(st.failure, FileStatus::Failure::Open);
+            EXPECT_EQ(st.error, std::errc::device_or_resource_busy);
+            EXPECT_EQ(told, 1) << "the window is told once that it waits";
+            EXPECT_EQ(ReadBytes(path), kRecord);
+        }
+        // Given up within the wait: done, with no failure.
+        os::File held = Hold(path, c.held);
+        std::thread other = CloseAfter(held, std::chrono::milliseconds(200));
+        const FileStatus st = c.act({std::chrono::seconds(5), {}});
+        other.join();
+        EXPECT_TRUE(st.ok()) << st.error.message();
+        EXPECT_EQ(ReadBytes(path), c.leaves);
+    }
+    // Readers do not wait for each other.
+    os::File reader = Hold(path, Mode::Read);
+    EXPECT_TRUE(ReadArchive(path, [](const LineFields&) {}).ok());
+}
+
+// Another till deletes the archive while this one waits to append: the
+// record goes into a new archive under the name, not into the file on its
+// way to the trash.
+TEST(SharedArchiveTest, ARecordNeverLandsInAnArchiveMovedAway)
+{
+    TempDir dir;
+    const fs::path path = dir / "ArchivioNumora.csv";
+    const fs::path trash = dir / "trash.csv";
+    const std::string older = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
+    WriteBytes(path, older);
+    std::thread deleting;
+    const FileStatus removed = RemoveArchive(path, {}, [&] {
+        deleting = std::thread([&] { EXPECT_TRUE(AppendLine(path, kRecord, {std::chrono::seconds(5), {}}).ok()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the append is waiting by now
+        std::error_code error;
+        fs::rename(path, trash, error);
+        return error;
+    });
+    deleting.join();
+    EXPECT_TRUE(removed.ok()) << removed.error.message();
+    EXPECT_EQ(ReadBytes(trash), older);
+    EXPECT_EQ(ReadBytes(path), kRecord);
+}
+
+TEST(SharedArchiveTest, RemovingAMissingArchiveDoesNothing)
+{
+    TempDir dir;
+    bool called = false;
+    EXPECT_TRUE(RemoveArchive(dir / "ArchivioNumora.csv", {}, [&] {
+                    called = true;
+                    return std::error_code();
+                }).ok());
+    EXPECT_FALSE(called);
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "archive/os.h"
 #include "dialog/control_ids.h"
 #include "editions/numora/numora_rules.h"
 #include "editions/orvanta/orvanta_rules.h"
@@ -515,6 +518,72 @@ TEST_F(TillDialogTest, ReportsThatCannotBeWrittenAreToldAndNotOpened)
     EXPECT_NE(Narrow(frame.boxes[2].text).find("missing-folder"), std::string::npos);
     EXPECT_EQ(frame.proposedNames.size(), 5u);
     EXPECT_EQ(frame.opened.size(), 1u);
+}
+
+// The three programs share a folder, so their archives do: a report named
+// like any of them is refused, and the save dialog comes back with the name
+// and the type the user had chosen.
+TEST_F(TillDialogTest, AReportNeverReplacesAnyEditionsArchive)
+{
+    const std::map<std::string, std::string> archives = {
+        {"ArchivioOrvanta.csv", "21/03/2021;09:05;350,00;1.200,00;1.550,00;banca;\r\n"},
+        {"DirididuDuzer.csv", "21/03/2021;09:05;1501.50;\r\n"},
+        // The archive of a program renamed Vecchio, its name written in capitals.
+        {"ARCHIVIOVECCHIO.CSV", "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n"},
+    };
+    for (const auto& [name, bytes] : archives)
+        numora_test::WriteBytes(dir / name, bytes);
+    fs::create_directory(dir / "sub");
+    std::vector<std::u16string> typed = {
+        (dir / "ArchivioOrvanta.csv").u16string(),
+        (dir / "sub" / ".." / "DirididuDuzer").u16string(),  // ".." and the ".csv" of the type chosen
+        (dir / "ARCHIVIOVECCHIO.CSV").u16string(),
+    };
+    if (numora_test::TryCreateSymlink(dir / "ArchivioOrvanta.csv", dir / "ultimo.csv"))
+        typed.push_back((dir / "ultimo.csv").u16string());
+    frame.saveFilter = 1;  // "Csv file"
+    frame.Type(Count("5"), u"1");
+    for (const std::u16string& name : typed)
+        frame.savePaths.push_back(name);
+    frame.savePaths.push_back(std::nullopt);
+    frame.Click(ids::kRegistra);
+
+    EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n") << "the count is recorded";
+    for (const auto& [name, bytes] : archives)
+        EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
+    ASSERT_EQ(frame.boxes.size(), typed.size());
+    for (const Box& box : frame.boxes)
+        EXPECT_NE(Narrow(box.text).find("non pu\xF2 sostituire il file archivio"), std::string::npos)
+            << Narrow(box.text);
+    ASSERT_EQ(frame.proposedNames.size(), typed.size() + 1);
+    EXPECT_EQ(Narrow(frame.proposedNames[0]), "Numora_2021_03_21");
+    EXPECT_EQ(frame.proposedFilters[0], 0u);
+    for (std::size_t i = 1; i < frame.proposedNames.size(); ++i) {
+        EXPECT_EQ(frame.proposedNames[i], typed[i - 1]) << "comes back with the name typed";
+        EXPECT_EQ(frame.proposedFilters[i], 1u) << "and the type chosen";
+    }
+    EXPECT_TRUE(frame.opened.empty());
+}
+
+// Another till records into the same archive through a shared folder: while
+// it holds the archive, this one waits with the busy cursor, then records.
+TEST_F(TillDialogTest, AnArchiveHeldByAnotherTillIsWaitedFor)
+{
+    std::error_code error;
+    archive::os::File held = archive::os::File::Open(dlg.ArchivePath(), archive::os::File::Mode::Append, {}, error);
+    ASSERT_FALSE(error) << error.message();
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)held.Close();
+    });
+    frame.Type(Count("5"), u"1");
+    frame.Click(ids::kRegistra);
+    other.join();
+
+    EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n");
+    EXPECT_TRUE(frame.boxes.empty());
+    EXPECT_EQ(frame.waiting, (std::vector<bool>{true, false})) << "the busy cursor while it waited, then back";
+    EXPECT_EQ(Narrow(Text(Count("5"))), "") << "the sheet is cleared for the next count";
 }
 
 // The bank edition on the same dialog: "Resto" breaks down the cash itself
