@@ -11,7 +11,8 @@ namespace win32 {
 [[nodiscard]] std::u16string ProgramFilePath();
 
 // Whether the program goes on: its folder is not under the user's
-// temporary folder, or the user, warned, chose to go on anyway.
+// temporary folder (one that is a whole drive's root counts as none), or
+// the user, warned, chose to go on anyway.
 [[nodiscard]] bool ProgramFolderAccepted();
 
 }  // namespace win32

@@ -21,6 +21,7 @@ RequestExecutionLevel user
 
 !include MUI2.nsh
 !include LogicLib.nsh
+!include FileFunc.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Numora"
 
@@ -48,7 +49,7 @@ Se Numora è già installato, i programmi vengono aggiornati e gli archivi resta
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_DIRECTORYPAGE_TEXT_TOP "I programmi e i loro archivi (ArchivioNumora.csv, ArchivioOrvanta.csv, \
 DirididuDuzer.csv) staranno in questa cartella. Deve essere una cartella in cui l'utente può scrivere: \
-non $PROGRAMFILES64."
+non $PROGRAMFILES64, né la cartella temporanea."
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -92,13 +93,42 @@ Function IsUnder
   StrCpy $R2 0
 FunctionEnd
 
+; $R0 with the names of its longest existing part in their long form
+; (GetTempPath gives 8.3 ones, "MARIOR~1", where a user's name is long); the
+; names that do not exist yet stay as they are.
+Function LongName
+  StrCpy $R6 $R0 ; the part tried
+  StrCpy $R7 ""  ; the names after it
+  ${Do}
+    System::Call 'kernel32::GetLongPathNameW(w R6, w .R8, i ${NSIS_MAX_STRLEN}) i .R9'
+    ${If} $R9 > 0
+    ${AndIf} $R9 < ${NSIS_MAX_STRLEN}
+      StrCpy $R0 "$R8$R7"
+      Return
+    ${EndIf}
+    ; The last name of $R6 goes over to $R7.
+    StrLen $R9 $R6
+    ${Do}
+      IntOp $R9 $R9 - 1
+      ${If} $R9 < 1
+        Return ; nothing of it exists: as it is
+      ${EndIf}
+      StrCpy $R8 $R6 1 $R9
+    ${LoopUntil} $R8 == "\"
+    StrCpy $R8 $R6 "" $R9
+    StrCpy $R7 "$R8$R7"
+    StrCpy $R6 $R6 $R9
+  ${Loop}
+FunctionEnd
+
 ; Sets $Refusal when the programs cannot live in $INSTDIR: under Program
-; Files (where a user without administrator rights cannot write), or a
-; folder in which a file cannot be created. A folder made only to try is
-; taken away again.
+; Files (where a user without administrator rights cannot write), under
+; the temporary folder (which Windows empties), or a folder in which a file
+; cannot be created. A folder made only to try is taken away again.
 Function CheckFolder
   StrCpy $Refusal ""
   StrCpy $R0 $INSTDIR
+  Call LongName
   StrCpy $R1 $PROGRAMFILES64
   Call IsUnder
   ${If} $R2 == 0
@@ -108,6 +138,25 @@ Function CheckFolder
   ${If} $R2 == 1
     StrCpy $Refusal "I programmi non possono stare in$\r$\n$R1:$\r$\nlì REGISTRA non potrebbe scrivere l'archivio delle conte.$\r$\n$\r$\nScegliere un'altra cartella, per esempio$\r$\n$LOCALAPPDATA\Programs\Numora"
     Return
+  ${EndIf}
+  ; A temporary folder that is a whole drive (TMP=D:\) holds every folder
+  ; on it, not only what Windows empties: no reason to refuse them.
+  Push $R0
+  StrCpy $R0 $TEMP
+  Call LongName
+  StrCpy $R1 $R0
+  Pop $R0
+  StrCpy $R2 $R1 1 -1
+  ${If} $R2 == "\"
+    StrCpy $R1 $R1 -1 ; "D:\" as "D:", its root
+  ${EndIf}
+  ${GetRoot} $R1 $R3
+  ${If} $R3 != $R1
+    Call IsUnder
+    ${If} $R2 == 1
+      StrCpy $Refusal "I programmi non possono stare nella cartella temporanea$\r$\n$R1:$\r$\nWindows la svuota, e con essa gli archivi delle conte.$\r$\n$\r$\nScegliere un'altra cartella, per esempio$\r$\n$LOCALAPPDATA\Programs\Numora"
+      Return
+    ${EndIf}
   ${EndIf}
   StrCpy $R4 0
   ${IfNot} ${FileExists} "$INSTDIR\*.*"

@@ -3,7 +3,8 @@
 # of its own: refused folders; a silent install with its programs, Start-menu
 # links and "Programs and Features" entry; a count recorded by Numora started
 # from its Start-menu link; an install over a running Numora; the silent
-# uninstall keeping the archive; a second install finding it.
+# uninstall keeping the archive; a second install finding it; a temporary
+# folder that is a whole drive refusing no folder on it.
 #
 #   setup_test.sh <Numora-<version>-setup.exe> <folder it was made from> <version>
 #
@@ -44,10 +45,19 @@ menu="$(unix_of "$(win_var APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\N
 desktop="$(unix_of "$(win_var USERPROFILE)\\Desktop")"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Numora'
 programs=(Numora Orvanta Raziz)
+# A drive of the test's own, on a scratch folder, under a letter the prefix
+# does not use.
+mkdir -p "$scratch/drive"
+for letter in n o p q r s t u v w x y; do [ -e "$WINEPREFIX/dosdevices/$letter:" ] || [ -L "$WINEPREFIX/dosdevices/$letter:" ] || break; done
+ln -s "$scratch/drive" "$WINEPREFIX/dosdevices/$letter:"
+drive="${letter^^}:"
 
 # Runs a Windows command line as cmd.exe is given it (the setup takes /D=
 # unquoted, spaces and all); its exit code.
 run() { wine cmd /c "$1" >/dev/null 2>&1; }
+# The setup run silently into the folder $2, with $1 (when not empty) for
+# the user's temporary folder; its exit code.
+setup_with_temp() { run "${1:+set TEMP=$1&& set TMP=$1&& }$setup_win /S /D=$2"; }
 registered() { wine reg query "$key" >/dev/null 2>&1; }
 # The value $1 of the uninstall entry, as "reg query" shows it.
 value() { wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
@@ -87,17 +97,29 @@ done
 
 # --- Folders the programs cannot live in: the setup says so and changes
 # nothing. Program Files (refused by name: a shop's user cannot write
-# there) and a folder no one may write in.
-mkdir -p "$scratch/locked"
+# there), a folder no one may write in, and the user's temporary folder,
+# which Windows empties with the archives: the prefix's own, and one given
+# in 8.3 names (as Windows gives it where a user's name is long) while the
+# folder chosen is in long names.
+mkdir -p "$scratch/locked" "$scratch/drive/Temporanei di Mario"
 chmod 555 "$scratch/locked"
 locked_win="$(wine winepath -w "$scratch/locked" 2>/dev/null | tr -d '\r')"
-for folder in "$(win_var ProgramFiles)\\Numora" "$locked_win\\Numora"; do
-  if run "$setup_win /S /D=$folder"; then
-    fail "the setup installed into $folder"
+long_temp="$drive\\Temporanei di Mario"
+short_temp="$(wine winepath -s "$long_temp" 2>/dev/null | tr -d '\r')"
+[ -n "$short_temp" ] && [ "$short_temp" != "$long_temp" ] || fail "no 8.3 name for $long_temp: \"$short_temp\""
+# (Read from fd 3: Wine may read its standard input.)
+while IFS='|' read -r -u 3 temp folder; do
+  if setup_with_temp "$temp" "$folder"; then
+    fail "the setup installed into $folder${temp:+ (TEMP=$temp)}"
   fi
-  [ ! -e "$(unix_of "$folder")/Numora.exe" ] || fail "programs were written into $folder"
+  [ ! -e "$(unix_of "$folder")" ] || fail "a refused install made $folder"
   ! registered || fail "a refused install ($folder) was registered"
-done
+done 3<<EOF
+|$(win_var ProgramFiles)\\Numora
+|$locked_win\\Numora
+|$(win_var TEMP)\\Numora
+$short_temp|$long_temp\\Numora
+EOF
 chmod 755 "$scratch/locked"
 
 # --- A silent install for the user, into the default folder.
@@ -199,6 +221,11 @@ rm "$install/ArchivioNumora.csv"
 uninstall || fail "the uninstaller did not start"
 for _ in $(seq 100); do [ -e "$install" ] || break; sleep 0.2; done
 [ ! -e "$install" ] || fail "the empty folder stayed: $(ls -A "$install")"
+
+# --- A temporary folder that is a whole drive (TMP=N:\) holds every folder
+# on that drive, not only what Windows empties: a folder there is taken.
+setup_with_temp "$drive\\" "$drive\\Cassa\\Numora" || fail "with TEMP=$drive\\ the setup refused $drive\\Cassa\\Numora"
+cmp -s "$package/Numora.exe" "$scratch/drive/Cassa/Numora/Numora.exe" || fail "with TEMP=$drive\\ Numora.exe was not installed"
 
 [ "$failures" -eq 0 ] && echo "all setup checks passed"
 exit $((failures > 0))
