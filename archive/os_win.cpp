@@ -96,8 +96,8 @@ File File::Open(const std::filesystem::path& path, Mode mode, const Patience& pa
 
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
-      created_(std::exchange(other.created_, false)),
-      append_(std::exchange(other.append_, false))
+      append_(std::exchange(other.append_, false)),
+      created_(std::exchange(other.created_, false))
 {
 }
 

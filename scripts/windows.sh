@@ -13,9 +13,10 @@ cd "$(dirname "$0")/.."
 numora_install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip nsis
 root="$PWD"
 
-# The icon drawer, from the Linux build.
+# The icon drawer, and the shared-disk test that drives the Windows
+# appending program, from the Linux build.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build
-cmake --build build -j "$(nproc)" --target make_icons
+cmake --build build -j "$(nproc)" --target make_icons shared_disk_test
 
 [ -f build-win/CMakeCache.txt ] || cmake -S . -B build-win \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNUMORA_ICON_TOOL="$root/build/res/make_icons"
@@ -50,6 +51,11 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 "${no_override[@]}" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 "${no_override[@]}" ctest --test-dir build-win --output-on-failure -j "$(nproc)"
+
+# Four Windows tills appending to one archive on a disk that fills up, in a
+# Wine of the test's own, started inside the test's mount namespace.
+"${no_override[@]}" env NUMORA_WINDOWS_APPEND_LOOP="$root/build-win/tests/append_loop.exe" \
+  build/tests/crash/shared_disk_test
 
 # The package: the three programs without their debugging data, and the
 # read-me as Notepad opens it on every Windows: a UTF-8 byte-order mark and

@@ -1,32 +1,48 @@
-// Appends records to an archive, as the program does on each click, until
-// it is killed. Once a record is on disk its index goes to the standard
-// output, so the test knows which records were confirmed.
+// Appends records to an archive, as the program does on each click. Once a
+// record is on disk its index goes to the standard output, so a test knows
+// which records were confirmed; a record that could not be appended is
+// noted as "!" and its index.
 //
-//   append_loop <archive> <round>
-#include <unistd.h>
-
+//   append_loop <archive> <round>             until killed; stops at a failure
+//   append_loop <archive> <round> <records>   that many tries, failures and all
+//
+// Built for Linux and for Windows (run under Wine), so the same test drives
+// both.
 #include <cstdio>
 #include <string>
 
 #include "archive/archive_file.h"
 #include "tests/crash/crash_record.h"
 
+namespace {
+
+// Said at once: a kill may come right after.
+bool Say(const std::string& text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <archive> <round>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <archive> <round> [<records>]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path archive = argv[1];
     const int round = std::stoi(argv[2]);
-    for (int index = 0; index < 10000; ++index) {  // a bound, should no kill come
-        const archive::FileStatus st = archive::AppendLine(archive, numora_test::CrashRecord(round, index));
-        if (!st.ok()) {
+    const bool untilKilled = argc == 3;
+    const int records = untilKilled ? 10000 : std::stoi(argv[3]);  // a bound, should no kill come
+    // Other instances hold the archive for as long as an append takes.
+    const archive::os::Patience patience{archive::kArchiveWait, {}};
+    for (int index = 0; index < records; ++index) {
+        const archive::FileStatus st = archive::AppendLine(archive, numora_test::CrashRecord(round, index), patience);
+        if (!st.ok() && untilKilled) {
             std::fprintf(stderr, "append failed: %s\n", st.error.message().c_str());
             return 1;
         }
-        const std::string done = std::to_string(index) + "\n";
-        if (::write(STDOUT_FILENO, done.data(), done.size()) != static_cast<ssize_t>(done.size()))
+        if (!Say((st.ok() ? "" : "!") + std::to_string(index) + "\n"))
             return 1;
     }
     return 0;

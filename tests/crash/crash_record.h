@@ -4,7 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "archive/archive_file.h"
 
 namespace numora_test {
 
@@ -22,6 +27,29 @@ inline std::string CrashRecord(int round, int index)
         payload[i] = static_cast<char>('a' + (h + i * 7) % 26);
     return std::to_string(round) + ";" + std::to_string(index) + ";" + std::to_string(length) + ";" + payload + ";" +
            std::to_string(h) + ";;;end;\r\n";
+}
+
+struct RecordId {
+    int round = -1, index = -1;
+    auto operator<=>(const RecordId&) const = default;
+};
+
+// The record a line (without its line end) holds whole, if it holds one.
+inline std::optional<RecordId> WholeRecord(std::string_view line)
+{
+    const archive::LineFields fields = archive::SplitLine(line);
+    RecordId id;
+    try {
+        id = {std::stoi(std::string(fields[0])), std::stoi(std::string(fields[1]))};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (id.round < 0 || id.index < 0)
+        return std::nullopt;
+    const std::string record = CrashRecord(id.round, id.index);
+    if (std::string_view(record).substr(0, record.size() - 2) != line)
+        return std::nullopt;
+    return id;
 }
 
 }  // namespace numora_test

@@ -83,26 +83,8 @@ std::vector<int> AppendUntilKilled(const fs::path& archive, int round, std::chro
     return confirmed;
 }
 
-struct Id {
-    int round = -1, index = -1;
-    auto operator<=>(const Id&) const = default;
-};
-
-// The record a line holds whole, if it holds one.
-std::optional<Id> WholeRecord(std::string_view line)
-{
-    const archive::LineFields fields = archive::SplitLine(line);
-    Id id;
-    try {
-        id = {std::stoi(std::string(fields[0])), std::stoi(std::string(fields[1]))};
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    const std::string record = CrashRecord(id.round, id.index);
-    if (id.round < 0 || id.index < 0 || std::string_view(record).substr(0, record.size() - 2) != line)
-        return std::nullopt;
-    return id;
-}
+using Id = numora_test::RecordId;
+using numora_test::WholeRecord;
 
 // A piece of a record cut short by a kill: the start of the record after
 // `last`, the one being written, perhaps with the CR of a line end whose LF

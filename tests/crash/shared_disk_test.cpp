@@ -1,0 +1,231 @@
+// Several tills record into one archive on a small disk that fills up, round
+// after round: every record a till was told is recorded is in the archive
+// once and whole, nothing else is there, and no record is glued to another.
+//
+// The tills are append_loop processes: Linux ones, or the Windows build's
+// under Wine when NUMORA_WINDOWS_APPEND_LOOP names it (and WINEPREFIX a
+// prefix to start from). Under Wine the server opens the files, so the test
+// gives it a prefix and a server of its own, started in the test's own
+// mount namespace where the small disk is.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/crash/crash_record.h"
+#include "tests/mounts.h"
+#include "tests/test_files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using numora_test::CrashRecord;
+using numora_test::RecordId;
+using numora_test::TempDir;
+using numora_test::WholeRecord;
+
+constexpr int kTills = 4;
+
+// How a till is started: the program and what comes before its arguments.
+struct Launcher {
+    std::vector<std::string> command;
+    bool windows = false;
+};
+
+// Runs every command at once; what each wrote to its standard output.
+std::vector<std::string> RunTogether(const std::vector<std::vector<std::string>>& commands)
+{
+    struct Running {
+        pid_t pid = -1;
+        int out = -1;
+        std::string said;
+    };
+    std::vector<Running> running(commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return {};
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipe[0]);
+        std::vector<char*> argv;
+        for (const std::string& arg : commands[i])
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&running[i].pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            ADD_FAILURE() << "cannot start " << argv[0];
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        running[i].out = pipe[0];
+    }
+    for (;;) {
+        std::vector<pollfd> open;
+        for (const Running& r : running)
+            if (r.out >= 0)
+                open.push_back({r.out, POLLIN, 0});
+        if (open.empty())
+            break;
+        if (::poll(open.data(), open.size(), 120000) <= 0) {
+            ADD_FAILURE() << "the tills said nothing for two minutes";
+            break;
+        }
+        for (Running& r : running) {
+            const auto p = std::find_if(open.begin(), open.end(), [&](const pollfd& f) { return f.fd == r.out; });
+            if (p == open.end() || p->revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = ::read(r.out, buffer, sizeof buffer);
+            if (got > 0) {
+                r.said.append(buffer, static_cast<std::size_t>(got));
+            } else {
+                ::close(r.out);
+                r.out = -1;
+            }
+        }
+    }
+    std::vector<std::string> said;
+    for (Running& r : running) {
+        if (r.out >= 0) {
+            ::kill(r.pid, SIGKILL);
+            ::close(r.out);
+        }
+        int status = 0;
+        ::waitpid(r.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a till ended with status " << status;
+        said.push_back(std::move(r.said));
+    }
+    return said;
+}
+
+// The test's own Wine: a copy of the prefix it was given, whose server is
+// started here, in this process's mount namespace, and ended with the test.
+class OwnWine {
+public:
+    explicit OwnWine(const fs::path& prefix) : prefix_(prefix)
+    {
+        const char* given = std::getenv("WINEPREFIX");
+        if (given == nullptr || !fs::is_directory(given)) {
+            why = "no Wine prefix to start from (WINEPREFIX)";
+            return;
+        }
+        std::error_code error;
+        fs::copy(given, prefix_, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+        if (error) {
+            why = "cannot copy the Wine prefix: " + error.message();
+            return;
+        }
+        ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+        ::setenv("WINEDEBUG", "-all", 1);
+    }
+    ~OwnWine()
+    {
+        if (why.empty())
+            (void)std::system("wineserver -k >/dev/null 2>&1");
+    }
+    std::string why;
+
+private:
+    fs::path prefix_;
+};
+
+// Z: is the root of the Linux file system in every Wine prefix.
+std::string WindowsPath(const fs::path& path)
+{
+    std::string text = "Z:" + path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+TEST(SharedDiskTest, TillsFillingOneDiskLoseNoConfirmedRecord)
+{
+    TempDir dir;
+    Launcher launcher{{NUMORA_APPEND_LOOP}};
+    std::unique_ptr<OwnWine> wine;
+    if (const char* windowsLoop = std::getenv("NUMORA_WINDOWS_APPEND_LOOP")) {
+        // The namespace first, so the server started next lives in it.
+        if (const std::string& why = numora_test::PrivateMounts(); !why.empty())
+            GTEST_SKIP() << why;
+        wine = std::make_unique<OwnWine>(dir / "wine");
+        if (!wine->why.empty())
+            GTEST_SKIP() << wine->why;
+        launcher = {{std::getenv("NUMORA_WINE") ? std::getenv("NUMORA_WINE") : "wine", windowsLoop}, true};
+    }
+    const fs::path folder = dir / "disk";
+    fs::create_directory(folder);
+    numora_test::Mount disk;
+    if (!disk.SmallDisk(folder, 256))
+        GTEST_SKIP() << disk.why << ": a full disk cannot be made here";
+    const fs::path archive = folder / "ArchivioNumora.csv";
+
+    const int rounds = launcher.windows ? 3 : 8;
+    const int records = launcher.windows ? 40 : 80;
+    std::size_t confirmedInAll = 0, failedInAll = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove(archive);
+        std::vector<std::vector<std::string>> commands;
+        for (int till = 0; till < kTills; ++till) {
+            std::vector<std::string> command = launcher.command;
+            command.push_back(launcher.windows ? WindowsPath(archive) : archive.string());
+            command.push_back(std::to_string(round * kTills + till));
+            command.push_back(std::to_string(records));
+            commands.push_back(std::move(command));
+        }
+        const std::vector<std::string> said = RunTogether(commands);
+
+        std::set<RecordId> confirmed;
+        std::size_t failed = 0;
+        for (std::size_t till = 0; till < said.size(); ++till) {
+            const int tillRound = round * kTills + static_cast<int>(till);
+            for (std::size_t start = 0, end; (end = said[till].find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                const std::string line = said[till].substr(start, end - start);
+                if (line.starts_with("!"))
+                    ++failed;
+                else
+                    confirmed.insert({tillRound, std::stoi(line)});
+            }
+        }
+        EXPECT_FALSE(confirmed.empty()) << "no till recorded anything";
+        EXPECT_GT(failed, 0u) << "the disk never filled";
+        confirmedInAll += confirmed.size();
+        failedInAll += failed;
+
+        // The archive holds exactly the confirmed records, each once, whole
+        // and on a line of its own.
+        const std::string bytes = numora_test::ReadBytes(archive);
+        EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "the archive ends in a torn line";
+        std::map<RecordId, int> found;
+        for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            const std::string_view line = std::string_view(bytes).substr(start, end - start);
+            const std::optional<RecordId> id = WholeRecord(line);
+            if (!id) {
+                ADD_FAILURE() << "a line that is no whole record: " << line.substr(0, 80);
+                continue;
+            }
+            EXPECT_TRUE(confirmed.count(*id)) << "record " << id->round << "/" << id->index << " was never confirmed";
+            EXPECT_EQ(++found[*id], 1) << "record " << id->round << "/" << id->index << " twice";
+        }
+        for (const RecordId& id : confirmed)
+            EXPECT_TRUE(found.count(id)) << "confirmed record " << id.round << "/" << id.index << " is missing";
+    }
+    std::printf("%d tills, %d rounds: %zu records confirmed, %zu refused by the full disk\n", kTills, rounds,
+                confirmedInAll, failedInAll);
+}
+
+}  // namespace
