@@ -1,11 +1,16 @@
 // An append whose record cannot be synced is cut back; when the cut-back
-// fails too, the message says the archive's last line may be incomplete.
-// The faults are injected by this program's own fsync and ftruncate, which
-// the archive code calls in place of the C library's.
-#include <cerrno>
-#include <string>
+// fails too, the message says the archive's last line may be incomplete. A
+// new archive's folder is synced too, so its name survives a power cut.
+// The faults are injected, and the folders synced noted, by this program's
+// own fsync and ftruncate, which the archive code calls in place of the C
+// library's.
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +20,21 @@
 
 namespace {
 
-bool failSync = false, failCut = false;
+bool failSync = false, failCut = false, failFolderSync = false;
+std::vector<ino_t> foldersSynced;
 
 }  // namespace
 
 extern "C" int fsync(int fd)
 {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        foldersSynced.push_back(st.st_ino);
+        if (failFolderSync) {
+            errno = EIO;
+            return -1;
+        }
+    }
     if (failSync) {
         errno = EIO;
         return -1;
@@ -73,6 +87,32 @@ TEST(CutBackTest, AFailedCutBackIsTold)
         EXPECT_EQ(text.find(u"potrebbe essere incompleta") != std::u16string::npos, c.told);
         EXPECT_NE(text.find(archive.u16string()), std::u16string::npos) << "the file is named";
     }
+}
+
+TEST(FolderSyncTest, ANewArchivesFolderIsSynced)
+{
+    numora_test::TempDir dir;
+    const std::filesystem::path archive = dir.path() / "ArchivioNumora.csv";
+    const std::string record = "21/03/2021;09:05;;;;;5,00;;\r\n";
+    struct stat folder {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
+
+    // Its folder's sync fails: the archive stays, empty, and the count is
+    // not called recorded.
+    failFolderSync = true;
+    const archive::FileStatus failed = archive::AppendLine(archive, record);
+    failFolderSync = false;
+    EXPECT_EQ(failed.failure, archive::FileStatus::Failure::Sync);
+    EXPECT_EQ(ReadBytes(archive), "");
+    std::filesystem::remove(archive);
+
+    foldersSynced.clear();
+    ASSERT_TRUE(archive::AppendLine(archive, record).ok());
+    EXPECT_EQ(foldersSynced, std::vector<ino_t>{folder.st_ino}) << "the new archive's folder, once";
+    foldersSynced.clear();
+    ASSERT_TRUE(archive::AppendLine(archive, record).ok());
+    EXPECT_TRUE(foldersSynced.empty()) << "an archive that was there already needs no folder sync";
+    EXPECT_EQ(ReadBytes(archive), record + record);
 }
 
 }  // namespace
