@@ -257,17 +257,18 @@ private:
 struct HeldCase {
     const wchar_t* mode;
     bool appends;  // whether a record can go in while the file is held
+    bool reads;    // whether a report can read it meanwhile
 };
 
 TEST(WindowsAppendTest, ArchiveHeldOpenByAnotherProcess)
 {
     const HeldCase cases[] = {
         // A spreadsheet that opened the archive keeps everyone else out.
-        {L"exclusive", false},
-        // A reader that lets no one write meanwhile.
-        {L"deny-write", false},
+        {L"exclusive", false, false},
+        // A reader that lets no one write meanwhile: other readers are welcome.
+        {L"deny-write", false, true},
         // A viewer that reads and lets others write goes on reading.
-        {L"share-all", true},
+        {L"share-all", true, true},
     };
     for (const HeldCase& c : cases) {
         SCOPED_TRACE(fs::path(c.mode));
@@ -285,6 +286,17 @@ TEST(WindowsAppendTest, ArchiveHeldOpenByAnotherProcess)
                 EXPECT_EQ(st.error, std::errc::device_or_resource_busy) << st.error.message();
                 EXPECT_EQ(dialog::ReasonText(st.error), u"il file \u00e8 aperto in un altro programma");
                 EXPECT_EQ(st.path, archive);
+            }
+            // The report reads it as far as the holder lets others read; a
+            // refusal says the file is busy, as the append does.
+            const FileStatus report =
+                WriteReport(archive, dir / "report.csv", ReportKind::Csv, numora::kReport, kStamp);
+            if (c.reads) {
+                EXPECT_TRUE(report.ok()) << report.error.message();
+            } else {
+                EXPECT_EQ(report.failure, FileStatus::Failure::Open);
+                EXPECT_EQ(dialog::ReasonText(report.error), u"il file \u00e8 aperto in un altro programma");
+                EXPECT_FALSE(fs::exists(dir / "report.csv")) << "a report without the archive's records";
             }
         }
         // Once the other program lets go, the next try goes in whole.
