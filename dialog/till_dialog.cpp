@@ -51,6 +51,8 @@ void CDeravDlg::OnCommand(int id, Notification code)
         else if (id == ids::kRegistra)
             OnBnClickedRegistra();
         break;
+    case Notification::SetFocus:  // the dialog itself keeps track of the focus
+        break;
     }
 }
 
