@@ -199,9 +199,9 @@ TEST_P(SharedFolderReportTest, TheSaveDialogComesBackWithTheNameAndTypeChosen)
     Open(folder);
     world.realSaveDialog = true;
     const QString where = QString::fromStdString(folder.string());
-    // The user chooses "Csv file" and types the bank edition's archive's name.
+    // The user chooses "Csv file" and types another edition's archive's name, without its ".csv".
     const QString typed = GetParam().archive == std::string("ArchivioOrvanta.csv") ? QStringLiteral("DirididuDuzer")
-                                                                                    : QStringLiteral("ArchivioOrvanta");
+                                                                                   : QStringLiteral("ArchivioOrvanta");
     int shown = 0;
     QString nameBack, typeBack, folderBack;
     std::function<void()> drive = [&] {
@@ -238,9 +238,8 @@ TEST_P(SharedFolderReportTest, TheSaveDialogComesBackWithTheNameAndTypeChosen)
     EXPECT_EQ(nameBack, typed);
     EXPECT_EQ(typeBack, QStringLiteral("Csv file (*.csv)"));
     EXPECT_EQ(folderBack, where);
-    EXPECT_EQ(ReadBytes(folder / "ArchivioOrvanta.csv"), GetParam().archive == std::string("ArchivioOrvanta.csv")
-                                                              ? orvanta + GetParam().record
-                                                              : orvanta);
+    EXPECT_EQ(ReadBytes(folder / "ArchivioOrvanta.csv"),
+              GetParam().archive == std::string("ArchivioOrvanta.csv") ? orvanta + GetParam().record : orvanta);
     EXPECT_TRUE(world.opened.isEmpty());
 }
 
