@@ -2,7 +2,9 @@
 # The Windows programs as a shopkeeper uses them: each .exe started under
 # Wine from a folder named "Cassa è €", worked with the keyboard through
 # xdotool, and what it leaves on disk compared byte for byte. Wine's own
-# save dialog and message boxes answer.
+# save dialog and message boxes answer; the texts the program hands them
+# are read from Wine's debug traces. Another process (hold_file) holds the
+# archive open as a spreadsheet does.
 #
 #   blackbox.sh <wine> <window_probe.exe> <Numora.exe> <Orvanta.exe> <Raziz.exe>
 #
@@ -47,9 +49,17 @@ matched=""
 golden="$(cd "$(dirname "$0")/../golden" && pwd)"
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Starts a program and waits for its window; its pid in $pid.
+# Starts a program and waits for its window; its pid in $pid. With
+# $traced set (Wine's debug channels, "+msgbox"), what Wine traces for it
+# goes to $log: the texts the program hands to Wine, which no window shows
+# to xdotool.
+log="$scratch/traced.log"
 start() {
-  (cd "$till" && exec "$wine" "$1.exe" >/dev/null 2>&1) &
+  if [ -n "${traced:-}" ]; then
+    (cd "$till" && export WINEDEBUG="-all,$traced" && exec "$wine" "$1.exe" >/dev/null 2>"$log") &
+  else
+    (cd "$till" && exec "$wine" "$1.exe" >/dev/null 2>&1) &
+  fi
   pid=$!
   window "$2" || { fail "$1: no window \"$2\""; return 1; }
   sleep 3  # until it takes keys
@@ -196,6 +206,40 @@ finish() {
   fail "$1: Esc did not end it"
   xdotool search --name "^$2\$" windowkill %@ 2>/dev/null || true
 }
+
+# Waits for the first of the windows titled $@ to appear and gives it the
+# keyboard; its title in $came.
+first_window() {
+  local title
+  came=""
+  for _ in $(seq 300); do
+    for title in "$@"; do
+      if xdotool search --name "^$title\$" >/dev/null 2>&1; then
+        came="$title"
+        window "$title"
+        return 0
+      fi
+    done
+    sleep 0.2
+  done
+  return 1
+}
+# What a program started with $traced handed to Wine: the $2-th text
+# traced after "$1 L" in $log, decoded from Wine's escapes to UTF-8; one
+# Wine cut short ends with "...".
+traced_text() {
+  perl -CO -ne '
+    BEGIN { ($n, $at) = splice @ARGV, 0, 2 }
+    next unless /\Q$at\E L"((?:[^"\\]|\\.)*)"(\.\.\.)?/ and --$n == 0;
+    ($text, $cut) = ($1, $2 // "");
+    $text =~ s/\\([0-9a-f]{4}|.)/length $1 == 4 ? chr hex $1 : $1 eq "n" ? "\n" : $1 eq "t" ? "\t" : $1 eq "r" ? "\r" : $1/ge;
+    print $text, $cut;
+    exit' "$2" "$1" "$log"
+}
+# How many texts were traced after "$1 L" so far.
+traced_count() { grep -c -F -- "$1 L\"" "$log" 2>/dev/null || true; }
+box_traced="trace:msgbox:MSGBOX_OnInit"                           # a message box's text
+dialog_traced="trace:commdlg:FILEDLG95_InitControls Before manipulation, file ="  # the save dialog's file name
 
 # --- Numora: a count typed with Enter, recorded with REGISTRA, the report
 # saved through Wine's save dialog; then Shift+REGISTRA deletes the archive.
@@ -362,6 +406,273 @@ if start Raziz "Raziz"; then
   fi
   holds_one_of "$till/DirididuDuzer.csv" "${before};1900.00;" "${after};1900.00;" || fail "Raziz: the archive"
   finish Raziz "Raziz"
+fi
+
+# --- The archive held by another program, as a spreadsheet holds the file
+# it shows: hold_file, built beside window_probe, reads it and lets others
+# only read, which refuses the program's open for writing. REGISTRA waits
+# a while for it; past that it says so and keeps the count. Then reports
+# named as an archive, and a report that cannot read the archive.
+holder="$(dirname "$probe")/hold_file.exe"
+till_win="Z:$(printf '%s' "$till" | tr / '\\')"
+# Holds the Numora archive from another process in mode $1, returning once
+# it is held: for $2 milliseconds when given (hold_file writes "r" to
+# $scratch/held just before it lets go), else until let_go. Its pid in
+# $held_by.
+hold() {
+  rm -f "$scratch/held" "$scratch/release"
+  if [ $# -eq 2 ]; then
+    (cd "$till" && exec "$wine" "$holder" "$1" ArchivioNumora.csv "$2" >"$scratch/held" 2>/dev/null </dev/null) &
+    held_by=$!
+  else
+    mkfifo "$scratch/release"
+    (cd "$till" && exec "$wine" "$holder" "$1" ArchivioNumora.csv >"$scratch/held" 2>/dev/null <"$scratch/release") &
+    held_by=$!
+    exec {release}>"$scratch/release"  # its input, open until let_go
+  fi
+  for _ in $(seq 150); do
+    [ -s "$scratch/held" ] && return 0
+    kill -0 "$held_by" 2>/dev/null || break
+    sleep 0.1
+  done
+  let_go || true
+  return 1
+}
+# Closes the holder's input, if it reads it, and waits for it to end;
+# fails unless it ended well.
+let_go() {
+  if [ -n "${release:-}" ]; then
+    exec {release}>&-
+    release=""
+  fi
+  wait "$held_by"
+}
+# Whether the archive holds $kept and then one count record of total $1,
+# stamped $before or $after. If so $kept takes it, and $rows the record's
+# row of the CSV export.
+recorded() {
+  local s want
+  for s in "$before" "$after"; do
+    crlf want "$s;;;;;$1;;"
+    if cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept$want"); then
+      kept+="$want"
+      rows+=("$s;;;$1;;")
+      return 0
+    fi
+  done
+  is_one_of "$till/ArchivioNumora.csv" "$kept$want"
+}
+# Whether the next box shown ($boxes counts them) comes, with the text $1
+# (or, with "starts" as $2, a text starting with $1, cut short or not).
+box_says() {
+  local got
+  boxes=$((boxes + 1))
+  if ! first_window "ATTENZIONE!!" "Save As" || [ "$came" != "ATTENZIONE!!" ]; then
+    echo "  ${came:-no window} came, not the box"
+    boxes="$(traced_count "$box_traced")"
+    return 1
+  fi
+  got="$(traced_text "$box_traced" "$boxes")"
+  if [ "$(traced_count "$box_traced")" -ne "$boxes" ]; then
+    echo "  $(traced_count "$box_traced") boxes shown, not $boxes"
+    boxes="$(traced_count "$box_traced")"
+    return 1
+  fi
+  [ "$got" = "$1" ] || { [ "${2:-}" = starts ] && [[ ${got%...} == "$1"* ]]; } && return 0
+  echo "  the box says: $got"
+  echo "  not:          $1"
+  return 1
+}
+# A report refused: the box names file $1 in the program's folder, and the
+# save dialog comes back holding the name $2 with that folder. $3 says
+# what was typed. Fails at the first thing amiss, so that no later key
+# lands in the wrong window.
+refused() {
+  local got
+  gone "Save As" || { fail "report named $3: the save dialog stayed open"; return 1; }
+  if ! box_says "Il report non può sostituire il file archivio"$'\n'"$till_win\\$1"$'\n'"Scegliere un altro nome."; then
+    fail "report named $3: not refused as expected"
+    return 1
+  fi
+  keys Return
+  gone "ATTENZIONE!!" || { fail "report named $3: the box stayed open"; return 1; }
+  window "Save As" || { fail "report named $3: the save dialog did not come back"; return 1; }
+  dialogs=$((dialogs + 1))
+  got="$(traced_text "$dialog_traced" "$dialogs")"
+  if [ "$(traced_count "$dialog_traced")" -ne "$dialogs" ] || [ "$got" != "$till_win\\$2" ]; then
+    fail "report named $3: the save dialog came back with \"$got\", not \"$till_win\\$2\""
+    return 1
+  fi
+}
+# Types name $1 over the save dialog's and confirms it.
+retype() {
+  keys ctrl+a
+  type_text "$1"
+  keys Return
+}
+
+crlf kept '01/02/2024;09:15;;;;;50,00;;'
+rows=('01/02/2024;09:15;;;50,00;;')
+printf '%s' "$kept" >"$till/ArchivioNumora.csv"
+if [ ! -f "$holder" ]; then
+  fail "no $holder: the target hold_file is not built"
+elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
+  boxes=0  # the boxes shown so far
+  # Held for two seconds, less than REGISTRA waits: it records with no
+  # word, and the save dialog is the next window.
+  type_text 1
+  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
+  if hold deny-write 2000; then
+    before="$(stamp)"
+    keys Return
+    after="$(stamp)"
+    [ "$(cat "$scratch/held")" = h ] || fail "held 2 s: hold_file let go before REGISTRA was pressed"
+    # What is seen before hold_file says it lets go is seen while it holds.
+    early=""
+    for _ in $(seq 100); do
+      cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept") || early+=" a record"
+      ! xdotool search --name '^(Save As|ATTENZIONE!!)$' >/dev/null 2>&1 || early+=" a window"
+      [ "$(cat "$scratch/held")" = h ] || break
+      [ -z "$early" ] || { fail "held 2 s:$early while the archive was held"; break; }
+      sleep 0.2
+    done
+    let_go || fail "held 2 s: hold_file did not hold and let go"
+    if first_window "Save As" "ATTENZIONE!!" && [ "$came" = "Save As" ]; then
+      keys Escape
+      gone "Save As" || fail "held 2 s: the save dialog stayed open"
+    else
+      fail "held 2 s: ${came:-no window} came after REGISTRA, not the save dialog"
+      [ -z "$came" ] || { keys Return; gone "$came" || true; }
+    fi
+    [ "$(traced_count "$box_traced")" -eq "$boxes" ] || fail "held 2 s: a box said: $(traced_text "$box_traced" 1)"
+    boxes="$(traced_count "$box_traced")"
+    recorded 500,00 || fail "held 2 s: the record"
+  else
+    fail "held 2 s: hold_file could not hold the archive"
+  fi
+
+  # Held until let go: after its wait REGISTRA says the file is open in
+  # another program and records nothing; the count stays on the sheet and
+  # REGISTRA keeps the keys, so Enter records it once the file is free.
+  window "Numora 1.0"
+  keys Tab Tab Tab Tab Tab                       # amount, cash, "Resto", note, 500
+  type_text 2
+  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
+  if hold deny-write; then
+    keys Return
+    box_says "Conteggio NON registrato: impossibile scrivere il file archivio"$'\n'"$till_win\\ArchivioNumora.csv"$'\n'"(il file è aperto in un altro programma)" starts ||
+      fail "held: no box saying that the archive is open in another program"
+    cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept") || fail "held: the archive changed"
+    if [ "$came" = "ATTENZIONE!!" ]; then
+      keys Return
+      gone "ATTENZIONE!!" || fail "held: the box stayed open"
+    fi
+    ! xdotool search --name '^Save As$' >/dev/null 2>&1 || fail "held: a report was asked for"
+    cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept") || fail "held: the archive changed"
+    let_go || fail "held: hold_file did not hold and let go"
+    window "Numora 1.0"
+    before="$(stamp)"
+    keys Return
+    after="$(stamp)"
+    if first_window "Save As" "ATTENZIONE!!" && [ "$came" = "Save As" ]; then
+      keys Escape
+      gone "Save As" || fail "held: the save dialog stayed open"
+    else
+      fail "held, then free: ${came:-no window} came after REGISTRA, not the save dialog"
+      [ -z "$came" ] || { keys Return; gone "$came" || true; }
+    fi
+    [ "$(traced_count "$box_traced")" -eq "$boxes" ] || fail "held, then free: another box was shown"
+    recorded 1.000,00 || fail "held, then free: the count kept on the sheet was not recorded"
+  else
+    fail "held: hold_file could not hold the archive"
+  fi
+
+  # A report named as any edition's archive, in the program's folder and
+  # in any letter case, is refused; the save dialog comes back with the
+  # name typed and the type chosen, and every archive stays as it was.
+  # Confirmed unchanged, the same name is refused again; a name with no
+  # extension takes the chosen type's.
+  crlf orvanta '02/02/2024;18:00;350,00;1.200,00;1.550,00;chiusura;'
+  crlf raziz '03/02/2024;19:30;1900.00;'
+  printf '%s' "$orvanta" >"$till/ArchivioOrvanta.csv"
+  printf '%s' "$raziz" >"$till/DirididuDuzer.csv"
+  rm -f "$till"/chiusura*
+  window "Numora 1.0"
+  keys Tab Tab Tab Tab Tab
+  type_text 3
+  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return
+  before="$(stamp)"
+  keys Return
+  after="$(stamp)"
+  if window "Save As"; then
+    dialogs="$(traced_count "$dialog_traced")"  # the save dialogs asked for so far
+    keys Tab Down shift+Tab                      # the type "Csv file", back to the name
+    # The whole path: the dialog opens where the last report went.
+    retype "$till_win\\ArchivioOrvanta.csv"
+    refused ArchivioOrvanta.csv ArchivioOrvanta.csv ArchivioOrvanta.csv &&
+      keys Return && refused ArchivioOrvanta.csv ArchivioOrvanta.csv "ArchivioOrvanta.csv, confirmed again" &&
+      retype dirididuduzer && refused dirididuduzer.csv dirididuduzer "dirididuduzer with the Csv type" &&
+      keys Return && refused dirididuduzer.csv dirididuduzer "dirididuduzer, confirmed again" &&
+      retype ARCHIVIONUMORA.CSV && refused ARCHIVIONUMORA.CSV ARCHIVIONUMORA.CSV ARCHIVIONUMORA.CSV &&
+      retype chiusura
+    # Whatever a failure left open is closed.
+    ! xdotool search --name '^ATTENZIONE!!$' >/dev/null 2>&1 || { window "ATTENZIONE!!"; keys Return; gone "ATTENZIONE!!" || true; }
+    if ! gone "Save As"; then
+      fail "report: the save dialog stayed open"
+      window "Save As"; keys Escape; gone "Save As" || true
+    fi
+  else
+    fail "report: no save dialog after REGISTRA"
+  fi
+  cmp -s "$till/ArchivioOrvanta.csv" <(printf '%s' "$orvanta") || fail "report: Orvanta's archive changed"
+  cmp -s "$till/DirididuDuzer.csv" <(printf '%s' "$raziz") || fail "report: Raziz's archive changed"
+  recorded 1.500,00 || fail "report: Numora's archive"
+  exports=()
+  for reported in "$before" "$after"; do
+    crlf want "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;" "${rows[@]}" \
+      "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;" "$reported;0,00;0,00;3.050,00;;"
+    exports+=("$want")
+  done
+  if [ -f "$till/chiusura.csv" ]; then
+    is_one_of "$till/chiusura.csv" "${exports[@]}" || fail "report named chiusura: the CSV export"
+    handed_over "$till/chiusura.csv" || fail "report named chiusura: not handed to the desktop"
+  else
+    fail "report named chiusura: no chiusura.csv, the Csv type not kept"; ls -la "$till"
+  fi
+  [ ! -e "$till/dirididuduzer" ] && [ ! -e "$till/chiusura.html" ] || fail "report: a file under a name not asked for"
+
+  # A report that cannot read the archive, held by a program that shares
+  # it with no one, says so after its wait, and leaves no report behind.
+  window "Numora 1.0"
+  keys Tab Tab Tab Tab Tab
+  type_text 4
+  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return
+  before="$(stamp)"
+  keys Return
+  after="$(stamp)"
+  if window "Save As"; then
+    recorded 2.000,00 || fail "report, held: the record"
+    if hold exclusive; then
+      retype tenuto
+      gone "Save As" || fail "report, held: the save dialog stayed open"
+      box_says "Report NON scritto: errore sul file"$'\n'"$till_win\\ArchivioNumora.csv"$'\n'"(il file è aperto in un altro programma)." ||
+        fail "report, held: no box saying that the archive is open in another program"
+      if [ "$came" = "ATTENZIONE!!" ]; then
+        keys Return
+        gone "ATTENZIONE!!" || fail "report, held: the box stayed open"
+      fi
+      let_go || fail "report, held: hold_file did not hold and let go"
+      ! xdotool search --name '^Save As$' >/dev/null 2>&1 || fail "report, held: the save dialog came back"
+      [ ! -e "$till/tenuto.html" ] || fail "report, held: a report was left behind"
+      cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept") || fail "report, held: the archive changed"
+    else
+      fail "report, held: hold_file could not hold the archive"
+      keys Escape
+    fi
+  else
+    fail "report, held: no save dialog after REGISTRA"
+  fi
+  finish Numora "Numora 1.0"
 fi
 
 # --- Numora opened from inside a zip: Explorer runs a copy in the user's
