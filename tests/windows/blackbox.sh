@@ -447,6 +447,20 @@ let_go() {
   fi
   wait "$held_by"
 }
+# From REGISTRA back round to the 500 field, $1 typed there, and on to
+# REGISTRA again with Ctrl+Enter, as a cashier recounts.
+count_to_registra() {
+  window "Numora 1.0"
+  keys Tab Tab Tab Tab Tab                       # amount, cash, "Resto", note, 500
+  type_text "$1"
+  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
+}
+# Presses the focused button; the moments around it in $before and $after.
+press_stamped() {
+  before="$(stamp)"
+  keys Return
+  after="$(stamp)"
+}
 # Whether the archive holds $kept and then one count record of total $1,
 # stamped $before or $after. If so $kept takes it, and $rows the record's
 # row of the CSV export.
@@ -523,9 +537,7 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
   type_text 1
   keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
   if hold deny-write 2000; then
-    before="$(stamp)"
-    keys Return
-    after="$(stamp)"
+    press_stamped
     [ "$(cat "$scratch/held")" = h ] || fail "held 2 s: hold_file let go before REGISTRA was pressed"
     # What is seen before hold_file says it lets go is seen while it holds.
     early=""
@@ -554,10 +566,7 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
   # Held until let go: after its wait REGISTRA says the file is open in
   # another program and records nothing; the count stays on the sheet and
   # REGISTRA keeps the keys, so Enter records it once the file is free.
-  window "Numora 1.0"
-  keys Tab Tab Tab Tab Tab                       # amount, cash, "Resto", note, 500
-  type_text 2
-  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
+  count_to_registra 2
   if hold deny-write; then
     keys Return
     box_says "Conteggio NON registrato: impossibile scrivere il file archivio"$'\n'"$till_win\\ArchivioNumora.csv"$'\n'"(il file è aperto in un altro programma)" starts ||
@@ -571,9 +580,7 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
     cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept") || fail "held: the archive changed"
     let_go || fail "held: hold_file did not hold and let go"
     window "Numora 1.0"
-    before="$(stamp)"
-    keys Return
-    after="$(stamp)"
+    press_stamped
     if first_window "Save As" "ATTENZIONE!!" && [ "$came" = "Save As" ]; then
       keys Escape
       gone "Save As" || fail "held: the save dialog stayed open"
@@ -597,13 +604,8 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
   printf '%s' "$orvanta" >"$till/ArchivioOrvanta.csv"
   printf '%s' "$raziz" >"$till/DirididuDuzer.csv"
   rm -f "$till"/chiusura*
-  window "Numora 1.0"
-  keys Tab Tab Tab Tab Tab
-  type_text 3
-  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return
-  before="$(stamp)"
-  keys Return
-  after="$(stamp)"
+  count_to_registra 3
+  press_stamped
   if window "Save As"; then
     dialogs="$(traced_count "$dialog_traced")"  # the save dialogs asked for so far
     keys Tab Down shift+Tab                      # the type "Csv file", back to the name
@@ -643,13 +645,8 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
 
   # A report that cannot read the archive, held by a program that shares
   # it with no one, says so after its wait, and leaves no report behind.
-  window "Numora 1.0"
-  keys Tab Tab Tab Tab Tab
-  type_text 4
-  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return
-  before="$(stamp)"
-  keys Return
-  after="$(stamp)"
+  count_to_registra 4
+  press_stamped
   if window "Save As"; then
     recorded 2.000,00 || fail "report, held: the record"
     if hold exclusive; then
