@@ -413,26 +413,20 @@ FileStatus WriteReport(const std::filesystem::path& archivePath, const std::file
     BlockWriter out(file);
     ReportWriter report(out, kind, columns);
     report.Head();
-    {
-        // Held against writers while read: no half of another till's record.
-        ArchiveLines lines(archivePath, patience);
-        // Once a write failed the report is lost; reading on would not save it.
-        for (ArchiveLine line; !out.error() && lines.Next(line);)
-            report.Line(line);
-        const FileStatus read = lines.status();
-        if (!read.ok()) {
-            (void)file.Close();
-            std::error_code ignored;
-            std::filesystem::remove(outPath, ignored);  // a partial report would mislead
-            return read;
-        }
-    }
+    // Held against writers while read: no half of another till's record.
+    ArchiveLines lines(archivePath, patience);
+    // Once a write failed the report is lost; reading on would not save it.
+    for (ArchiveLine line; !out.error() && lines.Next(line);)
+        report.Line(line);
     report.Tail(stamp);
     const std::error_code written = out.Finish();
     const std::error_code closed = file.Close();
-    if (written || closed) {
+    const FileStatus read = lines.status();
+    if (!read.ok() || written || closed) {
         std::error_code ignored;
-        std::filesystem::remove(outPath, ignored);
+        std::filesystem::remove(outPath, ignored);  // a partial report would mislead
+        if (!read.ok())
+            return read;
         return FileStatus{Failure::Write, written ? written : closed, outPath};
     }
     return FileStatus::Ok();
