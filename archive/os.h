@@ -1,7 +1,7 @@
 // The archive's side of the operating system, one small contract with one
 // implementation per system (os_unix.cpp, os_win.cpp): files opened, read,
 // written, synced, cut back and held against the other instances that share
-// them, paths split and resolved. Nothing else in archive/ calls the system.
+// them, paths split and resolved. Nothing else in archive/ opens a file.
 #pragma once
 
 #include <chrono>
