@@ -455,6 +455,17 @@ count_to_registra() {
   type_text "$1"
   keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
 }
+# Whether the next window after REGISTRA is the save dialog and no box;
+# either is closed. $1 names the case in a failure.
+save_dialog_next() {
+  if first_window "Save As" "ATTENZIONE!!" && [ "$came" = "Save As" ]; then
+    keys Escape
+    gone "Save As" || fail "$1: the save dialog stayed open"
+  else
+    fail "$1: ${came:-no window} came after REGISTRA, not the save dialog"
+    [ -z "$came" ] || { keys Return; gone "$came" || true; }
+  fi
+}
 # Presses the focused button; the moments around it in $before and $after.
 press_stamped() {
   before="$(stamp)"
@@ -549,13 +560,7 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
       sleep 0.2
     done
     let_go || fail "held 2 s: hold_file did not hold and let go"
-    if first_window "Save As" "ATTENZIONE!!" && [ "$came" = "Save As" ]; then
-      keys Escape
-      gone "Save As" || fail "held 2 s: the save dialog stayed open"
-    else
-      fail "held 2 s: ${came:-no window} came after REGISTRA, not the save dialog"
-      [ -z "$came" ] || { keys Return; gone "$came" || true; }
-    fi
+    save_dialog_next "held 2 s"
     [ "$(traced_count "$box_traced")" -eq "$boxes" ] || fail "held 2 s: a box said: $(traced_text "$box_traced" 1)"
     boxes="$(traced_count "$box_traced")"
     recorded 500,00 || fail "held 2 s: the record"
@@ -581,13 +586,7 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
     let_go || fail "held: hold_file did not hold and let go"
     window "Numora 1.0"
     press_stamped
-    if first_window "Save As" "ATTENZIONE!!" && [ "$came" = "Save As" ]; then
-      keys Escape
-      gone "Save As" || fail "held: the save dialog stayed open"
-    else
-      fail "held, then free: ${came:-no window} came after REGISTRA, not the save dialog"
-      [ -z "$came" ] || { keys Return; gone "$came" || true; }
-    fi
+    save_dialog_next "held, then free"
     [ "$(traced_count "$box_traced")" -eq "$boxes" ] || fail "held, then free: another box was shown"
     recorded 1.000,00 || fail "held, then free: the count kept on the sheet was not recorded"
   else
