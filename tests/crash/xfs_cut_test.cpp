@@ -24,6 +24,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,10 @@ constexpr std::array<const char*, 2> kArchives = {"ArchivioNumora.csv", "Archivi
 // The index of the record the test appends itself after each cut: above any
 // a till reaches in one run, and a short one.
 constexpr int kAfterCut = 1000000;
+// An archive's size past which the next cut starts it afresh: some twenty
+// cuts' worth. Each cut's check reads the whole archive, and the disk must
+// not fill in a long run.
+constexpr std::uintmax_t kFreshAfter = std::uintmax_t{8} << 20;
 
 int CutsWanted()
 {
@@ -318,10 +323,9 @@ std::vector<int> Confirmed(const std::string& said)
 }
 
 // What a cut left after an archive's last line end.
-enum class Tail { None, Zeros, Beginning, BeginningThenZeros, WholeWithoutLineEnd, Count };
+enum class Tail { None, Zeros, Beginning, WholeWithoutLineEnd, Count };
 constexpr std::array<const char*, static_cast<int>(Tail::Count)> kTailNames = {
-    "none", "zero bytes", "a record's beginning", "a record's beginning then zero bytes",
-    "a whole record without its line end"};
+    "none", "zero bytes", "a record's beginning", "a whole record without its line end"};
 
 // What the test knows about one archive across all cuts.
 struct Archive {
@@ -343,6 +347,7 @@ std::vector<std::string_view> Lines(std::string_view bytes)
 
 struct Counts {
     std::size_t confirmedBefore = 0, confirmedDuring = 0, lostDuring = 0, wholeUnconfirmed = 0;
+    std::size_t zeroPadded = 0;                       // tails with a piece of a record, then zero bytes
     std::set<std::pair<std::size_t, RecordId>> lost;  // confirmed before a cut, by archive
     std::array<int, static_cast<int>(Tail::Count)> tails{};
 };
@@ -410,13 +415,12 @@ void CheckAfterCut(Archive& archive, std::size_t which, int round, int before, i
     else if (!std::string_view(inFlight).starts_with(piece))
         ADD_FAILURE() << "the archive ends in bytes that are no piece of the record in flight: "
                       << std::string(piece.substr(0, 80));
-    else if (written < tail.size())
-        kind = Tail::BeginningThenZeros;
-    else if (piece.size() >= inFlight.size() - 2)
+    else if (piece.size() >= inFlight.size() - 2)  // all but its line end, or but its LF
         kind = Tail::WholeWithoutLineEnd;
     else
         kind = Tail::Beginning;
     ++counts.tails[static_cast<int>(kind)];
+    counts.zeroPadded += !piece.empty() && piece.size() < tail.size();
 
     // The next record: whole, on a line of its own, after every line there
     // was and the in-flight record if it had come whole; a torn piece moved
@@ -431,7 +435,7 @@ void CheckAfterCut(Archive& archive, std::size_t which, int round, int before, i
     EXPECT_TRUE(now == expected) << "after a tail of " << kTailNames[static_cast<int>(kind)] << ": "
                                  << numora_test::FirstDifference(now, expected);
 
-    if (kind == Tail::Beginning || kind == Tail::BeginningThenZeros)
+    if (kind == Tail::Beginning)
         archive.keptFrom.push_back(inFlight);
     if (archive.keptFrom.empty()) {
         EXPECT_FALSE(fs::exists(archive.kept)) << "torn tails kept where no tail was torn";
@@ -490,8 +494,7 @@ TEST(XfsCutTest, PowerCutsLoseNoConfirmedRecordAndLeaveOnlyATornTail)
 
     std::vector<Archive> archives;
     for (const char* name : kArchives) {
-        const std::string stem = fs::path(name).stem().string();
-        archives.push_back({shop / name, shop / (stem + "-interrotte.csv"), {}, {}, {}});
+        archives.push_back({shop / name, archive::KeptTailsPath(shop / name), {}, {}, {}});
     }
 
     const unsigned seed = std::random_device{}();
@@ -504,6 +507,15 @@ TEST(XfsCutTest, PowerCutsLoseNoConfirmedRecordAndLeaveOnlyATornTail)
     const auto cutAgainAndAgain = [&] {
         for (int cut = 0; cut < cuts; ++cut) {
             SCOPED_TRACE("cut " + std::to_string(cut));
+            // A long run starts an archive afresh now and then, as a shop may.
+            for (Archive& a : archives) {
+                std::error_code error;
+                if (const std::uintmax_t size = fs::file_size(a.path, error); !error && size > kFreshAfter) {
+                    fs::remove(a.path);
+                    fs::remove(a.kept);
+                    a = {a.path, a.kept, {}, {}, {}};
+                }
+            }
             std::vector<Till> tills;
             for (std::size_t i = 0; i < archives.size(); ++i) {
                 const int round = cut * static_cast<int>(archives.size()) + static_cast<int>(i);
@@ -561,7 +573,7 @@ TEST(XfsCutTest, PowerCutsLoseNoConfirmedRecordAndLeaveOnlyATornTail)
         counts.wholeUnconfirmed);
     for (std::size_t i = 0; i < kTailNames.size(); ++i)
         std::printf("%s %d %s", i == 0 ? "" : ",", counts.tails[i], kTailNames[i]);
-    std::printf("\n");
+    std::printf(" (%zu of the pieces followed by zero bytes)\n", counts.zeroPadded);
 }
 
 }  // namespace
