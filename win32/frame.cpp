@@ -57,7 +57,8 @@ public:
     COLORREF SystemColour(int index) const override { return GetSysColor(index); }
     bool HighContrast() const override
     {
-        HIGHCONTRASTW hc{sizeof hc};
+        HIGHCONTRASTW hc{};
+        hc.cbSize = sizeof hc;
         return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
     }
 };
