@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Numora.exe on a dark Windows desktop: the window, face and text colours of
-# the Wine prefix set dark (Wine reads them when a program starts), a count
-# typed, the screen taken with ImageMagick's import, and the count, its row
-# value and the total measured against their own fields: 4.5:1 at least.
-# The prefix's colours are put back afterwards.
+# the Wine prefix set dark with the classic look, whose controls draw in
+# them (Wine's own visual style brings its light colours). A count typed,
+# the screen taken with ImageMagick's import, and the count, its row value
+# and the total measured against their own fields: dark, and 4.5:1 at least.
+# Wine reads the colours when its session starts, so the session is ended
+# once they are set, and again once the prefix's own are put back.
 #
 #   dark_desktop.sh <wine> <window_probe.exe> <Numora.exe>
 #
@@ -18,12 +20,22 @@ wine="$1" probe="$2" numora="$3"
 scratch="$(mktemp -d)"
 windows_path() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
 colours_key='HKCU\Control Panel\Colors'
-saved="$(windows_path "$scratch/colours.reg")"
-"$wine" reg export "$colours_key" "$saved" /y >/dev/null 2>&1
+theme_key='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'
+"$wine" reg export "$colours_key" "$(windows_path "$scratch/colours.reg")" /y >/dev/null 2>&1
+"$wine" reg export "$theme_key" "$(windows_path "$scratch/theme.reg")" /y >/dev/null 2>&1 || true
+# Ends the prefix's Wine session and waits until it is over; what still
+# runs a minute later is stopped.
+end_session() {
+  "$wine" wineboot -s >/dev/null 2>&1 || true
+  timeout 60 wineserver -w || wineserver -k
+}
 finish() {
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
   wait 2>/dev/null
-  "$wine" reg import "$saved" >/dev/null 2>&1 || true
+  for saved in colours theme; do
+    [ -f "$scratch/$saved.reg" ] && "$wine" reg import "$(windows_path "$scratch/$saved.reg")" >/dev/null 2>&1
+  done
+  end_session
   rm -rf "$scratch"
 }
 trap finish EXIT
@@ -31,6 +43,7 @@ trap finish EXIT
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 
 # A dark scheme as a Windows user sets one: dark fields and faces, light text.
+"$wine" reg add "$theme_key" /v ThemeActive /t REG_SZ /d 0 /f >/dev/null 2>&1
 while read -r name rgb; do
   "$wine" reg add "$colours_key" /v "$name" /t REG_SZ /d "$rgb" /f >/dev/null 2>&1
 done <<'COLOURS'
@@ -38,23 +51,28 @@ Window 30 30 30
 WindowText 255 255 255
 ButtonFace 45 45 45
 ButtonText 230 230 230
-ButtonHilight 90 90 90
+ButtonHilight 150 150 150
 ButtonLight 70 70 70
 ButtonShadow 20 20 20
 ButtonDkShadow 0 0 0
 GrayText 160 160 160
 COLOURS
+end_session
 
 cp "$numora" "$scratch/"
 (cd "$scratch" && exec "$wine" "$(basename "$numora")" >/dev/null 2>&1) &
 pid=$!
 window "Numora 1.0" || { echo "FAIL: no Numora window"; exit 1; }
 sleep 3  # until it takes keys
+# The count typed, then Tab, so the caret is not measured with the text.
 xdotool type --delay 60 3
+xdotool key Tab
 
-# The count, its row value, the total, and "Resto" (off after a count).
+# The count, its row value, the total, and "Resto" (off after a count);
+# the fields on the window and face colours set above.
 ids=(1010 1017 1040 1001)
 names=(count500 value500 total resto)
+backgrounds=("#1e1e1e" "#2d2d2d" "#2d2d2d" "")
 for _ in $(seq 50); do
   "$wine" "$probe" "Numora 1.0" "${ids[@]}" >"$scratch/fields" || true
   grep -q '^1040 .* 1.500,00' "$scratch/fields" && break
@@ -96,7 +114,12 @@ for i in "${!ids[@]}"; do
   read -r text _ background ratio < <(measure "$left" "$top" "$right" "$bottom")
   echo "${names[$i]}: $text on $background, $ratio:1"
   # The fields need 4.5:1; "Resto" keeps the desktop's own look, off.
-  if [ "${names[$i]}" != resto ] && awk "BEGIN { exit !($ratio < 4.5) }"; then
+  [ "${names[$i]}" = resto ] && continue
+  if [ "$background" != "${backgrounds[$i]}" ]; then
+    echo "FAIL: ${names[$i]} lies on $background, not the desktop's ${backgrounds[$i]}"
+    failures=$((failures + 1))
+  fi
+  if awk "BEGIN { exit !($ratio < 4.5) }"; then
     echo "FAIL: ${names[$i]} reads at $ratio:1"
     failures=$((failures + 1))
   fi
