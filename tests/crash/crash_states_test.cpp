@@ -673,6 +673,7 @@ struct State {
     std::size_t done = 0;  // operations that had returned
     bool during = false;   // cut while operation `done` ran
     std::string how;
+    std::string kind;  // of cut, for the tally of failures
 };
 
 // Every state a cut may leave: each call applied up to a point after all
@@ -684,20 +685,23 @@ std::vector<State> BuildStates(const Disk& initial, const std::vector<Event>& ev
 {
     std::vector<State> states;
     std::size_t done = 0;
-    const auto emit = [&](const Disk& disk, bool during, const std::string& how, const std::string& changing = {}) {
-        states.push_back({disk.files, done, during, how});
+    const auto emit = [&](const Disk& disk, bool during, const std::string& how, const std::string& kind,
+                          const std::string& changing = {}) {
+        states.push_back({disk.files, done, during, how, kind});
         for (const auto& [name, bytes] : disk.files) {
             const auto synced = disk.synced.find(name);
             if (name == changing || synced == disk.synced.end() || synced->second == bytes)
                 continue;
-            State unsynced{disk.files, done, during, how + ", " + name + " without what was written since its sync"};
+            State unsynced{disk.files, done, during, how + ", " + name + " without what was written since its sync",
+                           "a cut with another file's unsynced writes lost"};
             unsynced.files[name] = synced->second;
             states.push_back(std::move(unsynced));
         }
         // Any of the new files may lack its folder entry.
         const std::vector<std::string> fresh(disk.fresh.begin(), disk.fresh.end());
         for (unsigned mask = 1; fresh.size() < 8 && mask < (1u << fresh.size()); ++mask) {
-            State without{disk.files, done, during, how + ", without the folder entry of"};
+            State without{disk.files, done, during, how + ", without the folder entry of",
+                          "a cut with a new file's folder entry lost"};
             for (std::size_t i = 0; i < fresh.size(); ++i)
                 if (mask & (1u << i)) {
                     without.files.erase(fresh[i]);
@@ -716,12 +720,14 @@ std::vector<State> BuildStates(const Disk& initial, const std::vector<Event>& ev
             for (std::size_t k = 0; k <= e.bytes.size(); ++k) {
                 Disk cut = disk;
                 Put(cut.files[e.name], where, std::string_view(e.bytes).substr(0, k));
-                emit(cut, true, at + ": " + std::to_string(k) + " bytes kept", e.name);
+                emit(cut, true, "during " + at + ": " + std::to_string(k) + " bytes kept",
+                     "a cut in a write, part of it kept", e.name);
             }
             for (std::size_t k = 0; k < e.bytes.size(); ++k) {
                 Disk cut = disk;
                 Put(cut.files[e.name], where, e.bytes.substr(0, k) + Zeros(e.bytes.size() - k));
-                emit(cut, true, at + ": " + std::to_string(k) + " bytes kept, then zeros to its end", e.name);
+                emit(cut, true, "during " + at + ": " + std::to_string(k) + " bytes kept, then zeros to its end",
+                     "a cut in a write, its length kept with zeros", e.name);
             }
             break;
         }
@@ -730,10 +736,10 @@ std::vector<State> BuildStates(const Disk& initial, const std::vector<Event>& ev
         case Event::Kind::CutTo:
         case Event::Kind::Unlink:
         case Event::Kind::Rename: {
-            emit(disk, true, "before " + at, e.name);
+            emit(disk, true, "before " + at, "a cut before or after a call", e.name);
             Disk after = disk;
             Apply(after, e);
-            emit(after, true, "after " + at, e.name);
+            emit(after, true, "after " + at, "a cut before or after a call", e.name);
             break;
         }
         case Event::Kind::Returned: ++done; break;
@@ -742,7 +748,7 @@ std::vector<State> BuildStates(const Disk& initial, const std::vector<Event>& ev
         }
         Apply(disk, e);
     }
-    emit(disk, false, "after every operation returned");
+    emit(disk, false, "after every operation returned", "a cut after the last return");
     return states;
 }
 
@@ -1095,6 +1101,7 @@ TEST(CrashStatesTest, EveryStateACutLeavesKeepsTheConfirmedRecordsAndTakesTheNex
         std::set<std::string> seen;
         std::size_t scenarioChecked = 0, scenarioFailing = 0;
         std::string firstFailures;
+        std::map<std::string, std::size_t> failingKinds;
         for (const State& state : states) {
             std::string key = std::to_string(state.done) + (state.during ? "+" : "=");
             for (const char* file : {kArchive, kKept}) {
@@ -1107,14 +1114,18 @@ TEST(CrashStatesTest, EveryStateACutLeavesKeepsTheConfirmedRecordsAndTakesTheNex
             const std::vector<std::string> problems = Check(checks.Holding(state), *s.start, s.ops, state);
             if (problems.empty())
                 continue;
+            ++failingKinds[state.kind];
             if (++scenarioFailing <= 2) {
                 firstFailures += "\n  cut " + state.how + ":";
                 for (const std::string& problem : problems)
                     firstFailures += "\n    " + problem;
             }
         }
-        EXPECT_EQ(scenarioFailing, 0u) << scenarioFailing << " of " << scenarioChecked
-                                       << " states fail; the first:" << firstFailures;
+        std::string tally;
+        for (const auto& [kind, count] : failingKinds)
+            tally += "\n  " + std::to_string(count) + ": " + kind;
+        EXPECT_EQ(scenarioFailing, 0u) << scenarioFailing << " of " << scenarioChecked << " states fail:" << tally
+                                       << "\nThe first:" << firstFailures;
         std::printf("%-70s %3zu calls %5zu states built %5zu checked %4zu failing\n", s.name.c_str(), traced.calls[i],
                     states.size(), scenarioChecked, scenarioFailing);
         calls += traced.calls[i];
