@@ -47,9 +47,14 @@ struct ProgramPlace {
 // The basic edition's archive, whatever its program is called.
 inline constexpr std::u16string_view kBasicArchiveName = u"DirididuDuzer.csv";
 
-// Whether a file name is one an edition gives its archive: "Archivio", a
-// name and ".csv", or the basic edition's, letters in any case. The three
-// programs share one folder, and so their archives do.
+// Where the beginnings of records that a power cut left at an archive's end
+// are kept, beside it: "ArchivioNumora.csv" keeps them in
+// "ArchivioNumora-interrotte.csv", one per line, byte for byte.
+[[nodiscard]] std::filesystem::path KeptTailsPath(const std::filesystem::path& archivePath);
+
+// Whether a file name is one an edition gives its archive or its kept
+// tails: "Archivio", a name and ".csv", or the basic edition's, letters in
+// any case. The three programs share one folder, and so their archives do.
 [[nodiscard]] bool NamedLikeArchive(std::u16string_view fileName);
 
 // How long an instance waits for an archive that another instance (a second
@@ -58,11 +63,18 @@ inline constexpr std::u16string_view kBasicArchiveName = u"DirididuDuzer.csv";
 // a cashier waits it out.
 inline constexpr std::chrono::milliseconds kArchiveWait{5000};
 
-// Appends one complete line (ending in CR LF) to the file, creating it when
-// missing, while holding it against every other instance: waits for it as
-// `patience` says, then fails as busy. A file whose last line was torn off
-// starts the new line on a fresh one. The data is on disk when this
-// returns ok; when not, the file is as it was found.
+// Appends one complete line (ending in CR LF, its fields closed by ";") to
+// the file, creating it when missing, while holding it against every other
+// instance: waits for it as `patience` says, then fails as busy.
+//
+// What a power cut or a failed append left after the last line end is not a
+// record and is dealt with first: zero bytes at its end are dropped; a
+// piece with fewer ";" than `line` (a record's beginning) is moved to the
+// kept tails; a piece with all of them is ended on a line of its own.
+//
+// The data (and a new file's name) is on disk when this returns ok; when
+// not, the file holds no part of `line`, unless it could not be held
+// against the others (`torn`).
 FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, const os::Patience& patience = {});
 
 // Holds the archive against every other instance, waiting as `patience`
@@ -83,7 +95,8 @@ using LineFields = std::array<std::string_view, 8>;
 // Hands every complete line of the archive to `onLine`, in file order,
 // holding it against writers meanwhile (waiting for it as `patience` says).
 // Lines may be of any length; a last line without a line end is not a line
-// yet. A missing archive is created empty and has no lines.
+// yet, and a line of zero bytes alone (a power cut's) is none. A missing
+// archive is created empty, its name made durable, and has no lines.
 FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
                        const os::Patience& patience = {});
 

@@ -37,10 +37,13 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const os::Patience
             return;
         }
         // No archive yet: it has no records. Creating it empty is a
-        // courtesy; failing to do so loses nothing.
+        // courtesy; failing to do so loses nothing. Its name is made durable
+        // at once, as the first record's append would: a power cut cannot
+        // then take away a file a record went into.
         error_.clear();
-        std::error_code ignored;
-        (void)os::File::Open(path, os::File::Mode::Append, patience, ignored);
+        std::error_code created;
+        if (os::File::Open(path, os::File::Mode::Append, patience, created).isOpen())
+            (void)os::SyncFolderOf(path);
         return;
     }
     capacity_ = kBlockSize;
@@ -48,6 +51,21 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const os::Patience
 }
 
 bool ArchiveLines::Next(ArchiveLine& line)
+{
+    // Zero bytes alone are what a power cut left where a record's data never
+    // reached the disk (and an older version then ended): no record.
+    const auto zeros = [](const ArchiveLine& l) {
+        return l.closed == 0 && !l.text.empty() && l.text.front() == '\0' &&
+               l.text.find_first_not_of('\0') == std::string_view::npos;
+    };
+    while (NextLine(line)) {
+        if (!zeros(line))
+            return true;
+    }
+    return false;
+}
+
+bool ArchiveLines::NextLine(ArchiveLine& line)
 {
     // From the line's start, a chunk at a time up to its line feed: one or
     // two searches for an archive line, and no branch per field or

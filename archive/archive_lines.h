@@ -33,12 +33,13 @@ inline constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 class ArchiveLines {
 public:
     // Opens the archive and holds it against writers until destroyed,
-    // waiting for it as `patience` says; a missing one is created empty and
-    // has no lines.
+    // waiting for it as `patience` says; a missing one is created empty (its
+    // name made durable) and has no lines.
     explicit ArchiveLines(const std::filesystem::path& path, const os::Patience& patience = {});
 
     // The next complete line. False at the end of the archive (a last line
-    // without its line end is not a line yet) or when reading failed.
+    // without its line end is not a line yet) or when reading failed. A
+    // line of zero bytes alone is passed over.
     [[nodiscard]] bool Next(ArchiveLine& line);
 
     // Whether the archive was opened and read to its end without a fault.
@@ -48,6 +49,7 @@ private:
     static constexpr std::size_t kFields = std::tuple_size_v<LineFields>;
     static constexpr std::size_t kChunk = kBytesPastLine;  // bytes searched at once
 
+    [[nodiscard]] bool NextLine(ArchiveLine& line);
     [[nodiscard]] bool Fill(std::size_t& offset);
     void Refill();
     void Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup);

@@ -42,11 +42,13 @@ public:
         // An existing file, read. Others may read it meanwhile, none may
         // write: a reader never sees half a record.
         Read,
-        // Read and written at its end, created when missing; held alone, so
-        // the end found stays the end until this file is closed. Others
-        // that do not ask to hold it (a viewer) may still read.
+        // Read and written at its end, created when missing (through a link
+        // to a file not made yet, too); held alone, so the end found stays
+        // the end until this file is closed. Others that do not ask to hold
+        // it (a viewer) may still read.
         Append,
-        // An existing file held alone while it is moved or deleted by name.
+        // An existing file held alone, against readers too, while it is
+        // moved or deleted by name.
         Remove,
         // Created, or emptied when it exists; written. Not held.
         Create,
@@ -54,7 +56,8 @@ public:
 
     // Opens `path`, waiting as `patience` says while another holds it. A
     // file held by this instance is also its own under its name: one that
-    // was moved or replaced before it could be held is opened again.
+    // was moved or replaced before it could be held is opened again, within
+    // the same wait. Nothing here waits longer than `patience.most`.
     static File Open(const std::filesystem::path& path, Mode mode, const Patience& patience, std::error_code& error);
 
     File() = default;
@@ -65,14 +68,18 @@ public:
     ~File();
 
     [[nodiscard]] bool isOpen() const;
-    // Whether opening it created it.
-    [[nodiscard]] bool created() const { return created_; }
+    // Whether this instance holds it against the others. Not where the
+    // folder keeps no locks (NFS without its lock service, an SMB mount
+    // without byte-range locks): the file is used all the same, but its end
+    // may be another instance's.
+    [[nodiscard]] bool held() const { return held_; }
 
     // Up to `size` bytes from the current place: how many came, 0 at the
     // end; on failure 0 with `error` set.
     [[nodiscard]] std::size_t Read(char* to, std::size_t size, std::error_code& error) const;
-    // The byte at `at`; moves the current place.
-    [[nodiscard]] std::error_code ReadByteAt(Offset at, char& byte) const;
+    // Up to `size` bytes from `at`, fewer only at the end: how many came;
+    // on failure 0 with `error` set. May move the current place.
+    [[nodiscard]] std::size_t ReadAt(Offset at, char* to, std::size_t size, std::error_code& error) const;
     // All of `bytes` at the current place, or at the end for Append.
     [[nodiscard]] std::error_code Write(std::string_view bytes) const;
     [[nodiscard]] std::error_code Size(Offset& size) const;
@@ -91,11 +98,11 @@ private:
 #else
     int fd_ = -1;
 #endif
-    bool created_ = false;
+    bool held_ = false;
 };
 
-// Makes the name of a file just created durable: the folder holding it is
-// synced where the system keeps folders apart from their files' data.
+// Makes the name of a file created durable: the folder holding it is synced
+// where the system keeps folders apart from their files' data.
 [[nodiscard]] std::error_code SyncFolderOf(const std::filesystem::path& path);
 
 // The name an existing file has in its folder, however `path` spells it

@@ -13,13 +13,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 #include <utility>
+
+#include "archive/os_wait.h"
 
 namespace archive::os {
 namespace {
-
-constexpr auto kPoll = std::chrono::milliseconds(20);
 
 std::error_code Errno(int error)
 {
@@ -30,7 +29,8 @@ int OpenFlags(File::Mode mode)
 {
     switch (mode) {
     case File::Mode::Read: return O_RDONLY | O_CLOEXEC;
-    case File::Mode::Append: return O_RDWR | O_APPEND | O_CLOEXEC;
+    // Without O_EXCL, a link to a file not made yet is created through.
+    case File::Mode::Append: return O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
     case File::Mode::Remove: return O_RDWR | O_CLOEXEC;
     case File::Mode::Create: return O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     }
@@ -70,20 +70,16 @@ bool StillNamed(int fd, const std::filesystem::path& path)
 File File::Open(const std::filesystem::path& path, Mode mode, const Patience& patience, std::error_code& error)
 {
     error.clear();
-    const auto deadline = std::chrono::steady_clock::now() + patience.most;
-    bool toldWaiting = false;
+    Wait wait(patience);
+    const auto busy = [&] {
+        error = std::make_error_code(std::errc::device_or_resource_busy);
+        return File();
+    };
     for (;;) {
         File file;
         file.fd_ = OpenPath(path, OpenFlags(mode));
         if (file.fd_ < 0 && mode == Mode::Remove && (errno == EACCES || errno == EROFS))
             file.fd_ = OpenPath(path, O_RDONLY | O_CLOEXEC);  // a read-only archive is held against writers
-        if (file.fd_ < 0 && mode == Mode::Append && errno == ENOENT) {
-            // Created by exactly one instance, which then makes its name durable.
-            file.fd_ = OpenPath(path, OpenFlags(mode) | O_CREAT | O_EXCL);
-            file.created_ = file.fd_ >= 0;
-            if (file.fd_ < 0 && errno == EEXIST)
-                continue;
-        }
         if (file.fd_ < 0) {
             error = Errno(errno);
             return {};
@@ -96,18 +92,12 @@ File File::Open(const std::filesystem::path& path, Mode mode, const Patience& pa
         const short type = (::fcntl(file.fd_, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
         int locked;
         while ((locked = TryLock(file.fd_, type)) == EAGAIN || locked == EACCES) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                error = std::make_error_code(std::errc::device_or_resource_busy);
-                return {};
-            }
-            if (!toldWaiting && patience.waiting) {
-                toldWaiting = true;
-                patience.waiting();
-            }
-            std::this_thread::sleep_for(kPoll);
+            if (!wait.Again())
+                return busy();
         }
         // A file system that keeps no locks holds nothing for anyone: work
-        // as before rather than refuse every count.
+        // as before rather than refuse every count, knowing it is not held.
+        file.held_ = locked == 0;
         if (locked != 0 && locked != ENOLCK && locked != EINVAL && locked != EOPNOTSUPP) {
             error = Errno(locked);
             return {};
@@ -116,10 +106,12 @@ File File::Open(const std::filesystem::path& path, Mode mode, const Patience& pa
             return file;
         // Deleted or moved to the trash while this instance waited: the
         // name's file now, a new archive perhaps.
+        if (!wait.Again())
+            return busy();
     }
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), created_(std::exchange(other.created_, false)) {}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), held_(std::exchange(other.held_, false)) {}
 
 File& File::operator=(File&& other) noexcept
 {
@@ -127,7 +119,7 @@ File& File::operator=(File&& other) noexcept
         if (fd_ >= 0)
             (void)::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
-        created_ = std::exchange(other.created_, false);
+        held_ = std::exchange(other.held_, false);
     }
     return *this;
 }
@@ -156,12 +148,22 @@ std::size_t File::Read(char* to, std::size_t size, std::error_code& error) const
     }
 }
 
-std::error_code File::ReadByteAt(Offset at, char& byte) const
+std::size_t File::ReadAt(Offset at, char* to, std::size_t size, std::error_code& error) const
 {
-    errno = 0;
-    if (::lseek(fd_, at, SEEK_SET) < 0 || ::read(fd_, &byte, 1) != 1)
-        return errno ? Errno(errno) : std::make_error_code(std::errc::io_error);
-    return {};
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, to + got, size - got, at + static_cast<Offset>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = Errno(errno);
+            return 0;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
 std::error_code File::Write(std::string_view bytes) const

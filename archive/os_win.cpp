@@ -1,22 +1,20 @@
 // The file contract on Windows.
 //
-// An archive is held by the share mode it is opened with: appending and
-// removing let others only read it, reading lets others only read it too,
-// so a second instance (on this computer or another one through a shared
-// folder) is refused by the system itself until the first has closed it,
-// and waits for that.
+// An archive is held by the share mode it is opened with: appending lets
+// others only read it, reading lets others only read it too, removing lets
+// no one in, so a second instance (on this computer or another one through
+// a shared folder) is refused by the system itself until the first has
+// closed it, and waits for that.
 #include <windows.h>
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 #include "archive/os.h"
+#include "archive/os_wait.h"
 
 namespace archive::os {
 namespace {
-
-constexpr auto kPoll = std::chrono::milliseconds(20);
 
 HANDLE Handle(void* h)
 {
@@ -33,8 +31,9 @@ Access AccessFor(File::Mode mode)
     case File::Mode::Read: return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
     // Read, to find a torn last line; write, to cut back a failed record.
     case File::Mode::Append: return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS};
-    // Others may read; the deletion itself needs its name free to move.
-    case File::Mode::Remove: return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING};
+    // No one else in, not even a report's reading; the deletion itself
+    // needs the name free to move.
+    case File::Mode::Remove: return {GENERIC_READ, FILE_SHARE_DELETE, OPEN_EXISTING};
     case File::Mode::Create:
         return {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, CREATE_ALWAYS};
     }
@@ -68,8 +67,7 @@ File File::Open(const std::filesystem::path& path, Mode mode, const Patience& pa
 {
     error.clear();
     const Access a = AccessFor(mode);
-    const auto deadline = std::chrono::steady_clock::now() + patience.most;
-    bool toldWaiting = false;
+    Wait wait(patience);
     for (;;) {
         File file;
         file.handle_ =
@@ -77,27 +75,20 @@ File File::Open(const std::filesystem::path& path, Mode mode, const Patience& pa
         const DWORD failure = GetLastError();
         if (file.isOpen()) {
             error.clear();
-            file.created_ = a.disposition == OPEN_ALWAYS && failure != ERROR_ALREADY_EXISTS;
+            file.held_ = mode != Mode::Create;  // the share mode holds it on every file system
             file.append_ = mode == Mode::Append;
             return file;
         }
         error = OpenError(path, failure);
-        if (mode == Mode::Create || error != std::errc::device_or_resource_busy)
+        if (mode == Mode::Create || error != std::errc::device_or_resource_busy || !wait.Again())
             return {};
-        if (std::chrono::steady_clock::now() >= deadline)
-            return {};
-        if (!toldWaiting && patience.waiting) {
-            toldWaiting = true;
-            patience.waiting();
-        }
-        std::this_thread::sleep_for(kPoll);
     }
 }
 
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
       append_(std::exchange(other.append_, false)),
-      created_(std::exchange(other.created_, false))
+      held_(std::exchange(other.held_, false))
 {
 }
 
@@ -107,7 +98,7 @@ File& File::operator=(File&& other) noexcept
         if (isOpen())
             CloseHandle(Handle(handle_));
         handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-        created_ = std::exchange(other.created_, false);
+        held_ = std::exchange(other.held_, false);
         append_ = std::exchange(other.append_, false);
     }
     return *this;
@@ -134,12 +125,24 @@ std::size_t File::Read(char* to, std::size_t size, std::error_code& error) const
     return got;
 }
 
-std::error_code File::ReadByteAt(Offset at, char& byte) const
+std::size_t File::ReadAt(Offset at, char* to, std::size_t size, std::error_code& error) const
 {
-    DWORD got = 0;
-    if (!Seek(Handle(handle_), at, FILE_BEGIN) || !ReadFile(Handle(handle_), &byte, 1, &got, nullptr))
-        return LastError();
-    return got == 1 ? std::error_code() : std::make_error_code(std::errc::io_error);
+    if (!Seek(Handle(handle_), at, FILE_BEGIN)) {
+        error = LastError();
+        return 0;
+    }
+    std::size_t got = 0;
+    while (got < size) {
+        DWORD n = 0;
+        if (!ReadFile(Handle(handle_), to + got, static_cast<DWORD>(std::min(size - got, kMostPerCall)), &n, nullptr)) {
+            error = LastError();
+            return 0;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
 }
 
 std::error_code File::Write(std::string_view bytes) const

@@ -15,13 +15,6 @@ std::u16string Digits2(int a, char sep, int b)
     return sheet::Widen(buf);
 }
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
-{
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-}
-
 constexpr std::u16string_view kZero = u"0,00";
 
 }  // namespace
@@ -85,7 +78,7 @@ std::string RecordLine(std::initializer_list<std::u16string_view> fields)
 
 std::u16string StoredAmount(std::u16string_view amount)
 {
-    return EqualsNoCase(amount, kZero) ? std::u16string() : sheet::FormatAmount(amount);
+    return sheet::EqualsNoCase(amount, kZero) ? std::u16string() : sheet::FormatAmount(amount);
 }
 
 }  // namespace archive

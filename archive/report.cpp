@@ -364,11 +364,7 @@ ReportKind KindOfReport(std::u16string_view chosenPath)
     if (dot == std::u16string_view::npos)
         return ReportKind::Csv;
     const std::u16string_view ext = chosenPath.substr(dot + 1);
-    constexpr std::u16string_view kHtml = u"html";
-    const bool html = std::equal(ext.begin(), ext.end(), kHtml.begin(), kHtml.end(), [](char16_t c, char16_t l) {
-        return (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == l;
-    });
-    return html ? ReportKind::Html : ReportKind::Csv;
+    return sheet::EqualsNoCase(ext, u"html") ? ReportKind::Html : ReportKind::Csv;
 }
 
 std::u16string WithTypeExtension(std::u16string_view name, std::u16string_view pattern)
@@ -393,17 +389,27 @@ FileStatus WriteReport(const std::filesystem::path& archivePath, const std::file
     const auto isArchive = [&] {
         return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
     };
-    // Neither this program's archive under any name, nor another edition's
-    // lying in the same folder.
-    if (SameFile(archivePath, outPath) || NamedLikeArchive(os::ExistingName(outPath)))
+    // Neither this program's archive under any name, nor a name any
+    // edition would read as its archive, made yet or not: the three
+    // programs share one folder.
+    const auto archiveName = [&] {
+        return NamedLikeArchive(outPath.filename().u16string()) || NamedLikeArchive(os::ExistingName(outPath));
+    };
+    if (SameFile(archivePath, outPath) || archiveName())
         return isArchive();
 
     std::error_code openError;
     os::File file = os::File::Open(outPath, os::File::Mode::Create, {}, openError);
     if (openError)
         return FileStatus{Failure::Open, openError, outPath};
-    // A name no path comparison ties to an archive not created yet (its
-    // folder seen under another mount) is found out once the output exists.
+    // A name no path comparison ties to an archive not created yet is found
+    // out once the output exists. A link to an archive's name is left as the
+    // user made it, with the empty file that edition would have made itself;
+    // the archive's folder seen under another mount loses the file again.
+    if (archiveName()) {
+        (void)file.Close();
+        return isArchive();
+    }
     if (std::error_code ec; std::filesystem::equivalent(archivePath, outPath, ec)) {
         (void)file.Close();
         std::filesystem::remove(outPath, ec);

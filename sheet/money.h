@@ -76,6 +76,11 @@ struct Normalized {
 // Text conversions between the sheet's UTF-16 texts and plain ASCII literals.
 [[nodiscard]] std::u16string Widen(std::string_view ascii);
 
+// Equal but for the case of ASCII letters: the fixed words the program
+// compares ("0,00", "html", archive names) are ASCII, and no other letter's
+// case depends on the user's locale.
+[[nodiscard]] bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+
 // Details.
 
 [[gnu::always_inline]] inline bool ParseCanonicalAmount(std::string_view text, double& value)

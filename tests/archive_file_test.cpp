@@ -1,7 +1,9 @@
 #include "archive/archive_file.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -90,12 +92,16 @@ TEST(NamedLikeArchiveTest, EveryEditionsArchiveInAnyCase)
         {u"ArchivioConta.csv", true},  // a program renamed Conta
         {u"Archivio.csv", true},       // a program whose name starts with its dot
         {u"Archivio caff\u00e8.csv", true},
+        // Where each keeps the beginnings of records a power cut left.
+        {u"ArchivioNumora-interrotte.csv", true},
+        {u"dirididuduzer-INTERROTTE.csv", true},
         // Not an archive's name.
         {u"ArchivioNumora.csv.bak", false},
         {u"ArchivioNumora.html", false},
         {u"Numora_2021_03_21.csv", false},
         {u"MioArchivioNumora.csv", false},
         {u"DirididuDuzer.csv.txt", false},
+        {u"DirididuDuzer-altro.csv", false},
         {u"Archivio", false},
         {u".csv", false},
         {u"", false},
@@ -106,6 +112,10 @@ TEST(NamedLikeArchiveTest, EveryEditionsArchiveInAnyCase)
 
 TEST(ArchivePathTest, ArchivioBaseNameCsvBesideTheProgram)
 {
+    EXPECT_EQ(KeptTailsPath(FileBeside(u"/opt/till", u"ArchivioNumora.csv")),
+              fs::path("/opt/till/ArchivioNumora-interrotte.csv"));
+    EXPECT_EQ(KeptTailsPath(FileBeside(u"/opt/till", u"DirididuDuzer.csv")),
+              fs::path("/opt/till/DirididuDuzer-interrotte.csv"));
     EXPECT_EQ(ArchivePath(SplitProgramPath(u"/opt/till/Numora")), fs::path("/opt/till/ArchivioNumora.csv"));
     EXPECT_EQ(ArchivePath(SplitProgramPath(u"/opt/till/Orvanta")), fs::path("/opt/till/ArchivioOrvanta.csv"));
     EXPECT_EQ(ArchivePath(SplitProgramPath(u"/opt/till/Conta.derav")), fs::path("/opt/till/ArchivioConta.csv"));
@@ -119,31 +129,87 @@ struct AppendCase {
     const char* what;
     std::string before;  // file content; "<missing>" for no file
     std::string after;
+    std::string kept = "<missing>";  // the kept tails afterwards
 };
 
 TEST(AppendLineTest, AppendsACompleteLine)
 {
     const std::string line = "21/03/2021;09:05;;;;;5,00;x;\r\n";
+    const std::string older = "20/03/2021;18:30;;;;;1.234,50;chiusura;";
+    const std::string zeros33(33, '\0'), zeros4k(4096, '\0');
     const AppendCase cases[] = {
         {"missing file is created", "<missing>", line},
         {"empty file", "", line},
         {"after a complete line", "a;\r\n", "a;\r\n" + line},
         {"after a line ended by LF alone", "a;\n", "a;\n" + line},
-        // A torn last line is ended first, so the record stays whole.
-        {"after a torn line", "a;\r\nb;", "a;\r\nb;\r\n" + line},
-        {"after a line torn between CR and LF", "a;\r", "a;\r\r\n" + line},
-        {"after a torn line of one byte", "x", "x\r\n" + line},
+        // What a power cut leaves after the last line end. Zero bytes, where
+        // a new length reached the disk before its data, are no data.
+        {"after zero bytes", older + "\r\n" + zeros33, older + "\r\n" + line},
+        {"after a page of zero bytes", older + "\r\n" + zeros4k, older + "\r\n" + line},
+        {"after zero bytes alone", zeros4k, line},
+        // A record's beginning, fewer fields than a record: kept aside byte
+        // for byte, out of the archive and its report.
+        {"after a record's beginning", older + "\r\n17/12/2026;10:15;;;;;2.", older + "\r\n" + line,
+         "17/12/2026;10:15;;;;;2.\r\n"},
+        {"after a beginning and zero bytes", older + "\r\n17/12/2026;10" + zeros33, older + "\r\n" + line,
+         "17/12/2026;10\r\n"},
+        {"after a first byte alone", older + "\r\n1", older + "\r\n" + line, "1\r\n"},
+        {"after a line torn between CR and LF", "a;\r", line, "a;\r\r\n"},
+        {"after a beginning as the whole file", "x", line, "x\r\n"},
+        // A record lacking only its line end is ended and kept.
+        {"after a whole record unended", older, older + "\r\n" + line},
+        {"after a whole record and its CR", older + "\r", older + "\r\n" + line},
+        {"after a whole record and zero bytes", older + zeros33, older + "\r\n" + line},
     };
     for (const AppendCase& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path path = dir / "ArchivioNumora.csv";
         if (c.before != "<missing>")
             WriteBytes(path, c.before);
         const FileStatus st = AppendLine(path, line);
-        EXPECT_TRUE(st.ok()) << c.what << ": " << st.error.message();
-        EXPECT_EQ(ReadBytes(path), c.after) << c.what;
+        EXPECT_TRUE(st.ok()) << st.error.message();
+        EXPECT_EQ(ReadBytes(path), c.after);
+        const fs::path kept = dir / "ArchivioNumora-interrotte.csv";
+        EXPECT_EQ(fs::exists(kept) ? ReadBytes(kept) : "<missing>", c.kept);
     }
 }
+
+// Several cuts in a row: each beginning on a line of its own in the kept
+// tails, the archive whole records only.
+TEST(AppendLineTest, KeptTailsGrowOneLineEach)
+{
+    TempDir dir;
+    const fs::path path = dir / "DirididuDuzer.csv";
+    const fs::path kept = dir / "DirididuDuzer-interrotte.csv";
+    const std::string record = "17/12/2026;10:15;3.347,00;\r\n";
+    WriteBytes(kept, "earlier;");  // itself cut short
+    std::string archive;
+    for (const std::string& piece : {std::string("17/12/2026;1"), std::string("17/12/2026;10:15;3.3")}) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << piece;
+        ASSERT_TRUE(AppendLine(path, record).ok());
+        archive += record;
+        EXPECT_EQ(ReadBytes(path), archive);
+    }
+    EXPECT_EQ(ReadBytes(kept), "earlier;\r\n17/12/2026;1\r\n17/12/2026;10:15;3.3\r\n");
+}
+
+#ifndef _WIN32
+// A name that is a link to a file not made yet (an archive another till
+// deleted from a shared folder) is created through, as a missing archive is.
+TEST(AppendLineTest, ALinkToAFileNotMadeYetIsCreatedThrough)
+{
+    TempDir dir;
+    const fs::path path = dir / "ArchivioNumora.csv";
+    fs::create_directory(dir / "shared");
+    fs::create_symlink(dir / "shared" / "ArchivioNumora.csv", path);
+    const std::string line = "21/03/2021;09:05;;;;;5,00;x;\r\n";
+    const FileStatus st = AppendLine(path, line, {std::chrono::seconds(5), {}});
+    EXPECT_TRUE(st.ok()) << st.error.message();
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(ReadBytes(dir / "shared" / "ArchivioNumora.csv"), line);
+}
+#endif
 
 TEST(AppendLineTest, SuccessiveAppendsKeepEveryRecord)
 {
@@ -178,8 +244,16 @@ TEST(AppendLineTest, ReportsWhatCannotBeWritten)
     };
     if (haveDevFull)
         cases.push_back({"the device is full", dir / "full.csv"});
+#ifndef _WIN32
+    fs::create_symlink("loop.csv", dir / "loop.csv");
+    fs::create_symlink(dir / "no-such-folder" / "ArchivioNumora.csv", dir / "nowhere.csv");
+    cases.push_back({"the name is a link to itself", dir / "loop.csv"});
+    cases.push_back({"the name is a link into a missing folder", dir / "nowhere.csv"});
+#endif
     for (const FailCase& c : cases) {
-        const FileStatus st = AppendLine(c.path, "21/03/2021;09:05;;;;;5,00;;\r\n");
+        // Told at once, within the wait: nothing here is another's hold.
+        const FileStatus st = AppendLine(c.path, "21/03/2021;09:05;;;;;5,00;;\r\n", {std::chrono::seconds(5), {}});
+        EXPECT_NE(st.error, std::errc::device_or_resource_busy) << c.what;
         EXPECT_FALSE(st.ok()) << c.what;
         EXPECT_EQ(st.path, c.path) << c.what;
         EXPECT_TRUE(st.error) << c.what;
@@ -258,6 +332,12 @@ TEST(ReadArchiveTest, LineByLine)
         {"NUL and high bytes", Bytes("a\0b;\xE8\xFF\x80;\r\n"), {{Bytes("a\0b"), "\xE8\xFF\x80"}}},
         {"Ctrl-Z is not an end", "a;\x1A;\r\nb;\r\n", {{"a", "\x1A"}, {"b"}}},
         {"more than eight fields", "1;2;3;4;5;6;7;8;9;10;\r\n", {{"1", "2", "3", "4", "5", "6", "7", "8"}}},
+        // Zero bytes alone were never a record: a power cut left them, and
+        // an older version ended them. Any other byte makes a line.
+        {"a line of zero bytes", "a;\r\n" + std::string(4096, '\0') + "\r\nb;\r\n", {{"a"}, {"b"}}},
+        {"a zero byte and LF", Bytes("\0\nb;\n"), {{"b"}}},
+        {"zero bytes and a space", Bytes("\0\0 \r\n"), {{Bytes("\0\0 ")}}},
+        {"a record's beginning ended", "17/12/2026;10:15;;;;;2.\r\n", {{"17/12/2026", "10:15", "", "", "", "", "2."}}},
     };
     for (const ReadCase& c : cases) {
         TempDir dir;
@@ -342,10 +422,11 @@ TEST(ReadArchiveTest, AppendedRecordsReadBack)
 {
     TempDir dir;
     const fs::path path = dir / "ArchivioNumora.csv";
-    WriteBytes(path, "torn;line");
+    WriteBytes(path, "whole;line;;;;;1,00;;" + std::string(40, '\0'));
     ASSERT_TRUE(AppendLine(path, "21/03/2021;09:05;;;;;5,00;n;\r\n").ok());
     const std::vector<Fields> lines = ReadAll(path);
-    const std::vector<Fields> expected = {{"torn", "line"}, {"21/03/2021", "09:05", "", "", "", "", "5,00", "n"}};
+    const std::vector<Fields> expected = {{"whole", "line", "", "", "", "", "1,00", ""},
+                                          {"21/03/2021", "09:05", "", "", "", "", "5,00", "n"}};
     EXPECT_EQ(lines, expected);
 }
 
@@ -357,11 +438,13 @@ TEST(ReadArchiveTest, AppendedRecordsReadBack)
 
 constexpr std::string_view kRecord = "21/03/2021;09:05;;;;;5,00;;\r\n";
 
-// `file` given up after `after`, in a thread of its own.
-std::thread CloseAfter(os::File& file, std::chrono::milliseconds after)
+// `file` given up after `after`, in a thread of its own; `released` says
+// when.
+std::thread CloseAfter(os::File& file, std::chrono::milliseconds after, std::atomic<bool>& released)
 {
-    return std::thread([&file, after] {
+    return std::thread([&file, after, &released] {
         std::this_thread::sleep_for(after);
+        released = true;
         (void)file.Close();
     });
 }
@@ -378,25 +461,36 @@ TEST(SharedArchiveTest, HeldArchiveIsWaitedForThenBusy)
 {
     TempDir dir;
     const fs::path path = dir / "ArchivioNumora.csv";
-    WriteBytes(path, kRecord);
     using Mode = os::File::Mode;
     struct Case {
         const char* what;
         Mode held;
         std::function<FileStatus(const os::Patience&)> act;
         std::string_view leaves;  // the archive afterwards, once it was waited for
+        FileStatus::Failure busy = FileStatus::Failure::Open;
     };
     const std::string twice = std::string(kRecord) + std::string(kRecord);
+    constexpr std::string_view kGone = "<gone>";
     const auto append = [&](const os::Patience& p) { return AppendLine(path, kRecord, p); };
     const auto read = [&](const os::Patience& p) {
         return ReadArchive(
             path, [](const LineFields&) {}, p);
+    };
+    const auto remove = [&](const os::Patience& p) {
+        return RemoveArchive(path, p, [&] {
+            std::error_code error;
+            fs::remove(path, error);
+            return error;
+        });
     };
     const Case cases[] = {
         {"an append waits for another append", Mode::Append, append, twice},
         {"an append waits for a report's reading", Mode::Read, append, twice},
         {"a report's reading waits for an append", Mode::Append, read, kRecord},
         {"an append waits for a deletion", Mode::Remove, append, twice},
+        {"a deletion waits for an append", Mode::Append, remove, kGone, FileStatus::Failure::Write},
+        {"a deletion waits for a report's reading", Mode::Read, remove, kGone, FileStatus::Failure::Write},
+        {"a report's reading waits for a deletion", Mode::Remove, read, kRecord},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -406,20 +500,24 @@ TEST(SharedArchiveTest, HeldArchiveIsWaitedForThenBusy)
             os::File held = Hold(path, c.held);
             int told = 0;
             const FileStatus st = c.act({std::chrono::milliseconds(100), [&] { ++told; }});
-            EXPECT_EQ(st.failure, FileStatus::Failure::Open);
+            EXPECT_EQ(st.failure, c.busy);
             EXPECT_EQ(st.error, std::errc::device_or_resource_busy);
             EXPECT_EQ(told, 1) << "the window is told once that it waits";
             EXPECT_EQ(ReadBytes(path), kRecord);
         }
-        // Given up within the wait: done, with no failure.
+        // Given up within the wait: done once it was given up, with no
+        // failure.
         os::File held = Hold(path, c.held);
-        std::thread other = CloseAfter(held, std::chrono::milliseconds(200));
+        std::atomic<bool> released = false;
+        std::thread other = CloseAfter(held, std::chrono::milliseconds(300), released);
         const FileStatus st = c.act({std::chrono::seconds(5), {}});
+        EXPECT_TRUE(released) << "done while the other still held the archive";
         other.join();
         EXPECT_TRUE(st.ok()) << st.error.message();
-        EXPECT_EQ(ReadBytes(path), c.leaves);
+        EXPECT_EQ(fs::exists(path) ? ReadBytes(path) : kGone, c.leaves);
     }
     // Readers do not wait for each other.
+    WriteBytes(path, kRecord);
     os::File reader = Hold(path, Mode::Read);
     EXPECT_TRUE(ReadArchive(path, [](const LineFields&) {}).ok());
 }

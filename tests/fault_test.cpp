@@ -68,11 +68,13 @@ TEST(DiskFullTest, AppendWritesTheWholeRecordOrNothing)
         EXPECT_EQ(st.path, archive) << c.what;
         EXPECT_EQ(ReadBytes(archive), before) << c.what << ": a failed append changed the archive";
 
-        // Room again: the same record goes in whole, on a line of its own.
+        // Room again: the same record goes in whole, on a line of its own,
+        // and the torn line's piece to the kept tails.
         fs::remove(dir / "filler");
         ASSERT_TRUE(AppendLine(archive, kRecord).ok()) << c.what;
-        const std::string lineEnd = c.tail.empty() ? "" : "\r\n";
-        EXPECT_EQ(ReadBytes(archive), before + lineEnd + kRecord) << c.what;
+        EXPECT_EQ(ReadBytes(archive), before.substr(0, before.size() - c.tail.size()) + kRecord) << c.what;
+        if (!c.tail.empty())
+            EXPECT_EQ(ReadBytes(KeptTailsPath(archive)), c.tail + "\r\n") << c.what;
     }
 }
 

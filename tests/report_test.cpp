@@ -166,6 +166,26 @@ TEST(WriteReportTest, RefusesAnArchiveNotCreatedYet)
     }
 }
 
+// Another edition's archive, or kept tails, not made yet: a report there
+// would be read as records by that edition once it runs.
+TEST(WriteReportTest, RefusesEveryEditionsArchiveNameMadeYetOrNot)
+{
+    TempDir dir;
+    const fs::path archive = dir / "ArchivioNumora.csv";
+    std::vector<fs::path> names = {dir / "ArchivioOrvanta.csv", dir / "archivioorvanta.CSV", dir / "DirididuDuzer.csv",
+                                   dir / "ArchivioNumora-interrotte.csv"};
+    if (numora_test::TryCreateSymlink(dir / "ArchivioOrvanta.csv", dir / "chiusura.csv"))
+        names.push_back(dir / "chiusura.csv");
+    for (const fs::path& name : names) {
+        for (const ReportKind kind : {ReportKind::Html, ReportKind::Csv}) {
+            const FileStatus st = WriteReport(archive, name, kind, numora::kReport, kStamp);
+            EXPECT_EQ(st.failure, FileStatus::Failure::IsArchive) << name;
+            for (const char* other : {"ArchivioOrvanta.csv", "DirididuDuzer.csv", "ArchivioNumora-interrotte.csv"})
+                EXPECT_FALSE(fs::exists(dir / other) && fs::file_size(dir / other) != 0) << name << " holds a report";
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Output that cannot be written
 

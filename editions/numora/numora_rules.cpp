@@ -5,16 +5,6 @@
 #include "sheet/money.h"
 
 namespace numora {
-namespace {
-
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
-{
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-}
-
-}  // namespace
 
 double Change(double cash, double amount)
 {
@@ -47,7 +37,7 @@ CashAndTotal DeriveCashAndTotal(const archive::LastOperation& last, std::u16stri
         if (c == 0)
             return {u"", u""};
         if (c > a)
-            return EqualsNoCase(total, last.change) ? both(last.amount) : both(sheet::AmountText(c - t));
+            return sheet::EqualsNoCase(total, last.change) ? both(last.amount) : both(sheet::AmountText(c - t));
         if (c < a)
             return both(sheet::AmountText(c));
     }

@@ -297,6 +297,9 @@ Section "Uninstall"
   !insertmacro KEPT ArchivioNumora.csv
   !insertmacro KEPT ArchivioOrvanta.csv
   !insertmacro KEPT DirididuDuzer.csv
+  !insertmacro KEPT ArchivioNumora-interrotte.csv
+  !insertmacro KEPT ArchivioOrvanta-interrotte.csv
+  !insertmacro KEPT DirididuDuzer-interrotte.csv
   ${If} $1 != ""
     DetailPrint "Archivi conservati in $INSTDIR"
     MessageBox MB_OK|MB_ICONINFORMATION "I programmi sono stati rimossi. Gli archivi delle conte NON sono stati cancellati: \

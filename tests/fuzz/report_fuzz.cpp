@@ -1,6 +1,8 @@
-// Any bytes as an archive: the reader hands over every complete line, both
-// reports hold one well-formed row per line and leave the archive as it was,
-// and a record appended afterwards is read back whole on a line of its own.
+// Any bytes as an archive: the reader hands over every complete line but
+// those of zero bytes alone, both reports hold one well-formed row per line
+// and leave the archive as it was, and a record appended afterwards is read
+// back whole on a line of its own, after whatever a power cut left at the
+// end was dropped, kept aside or ended.
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -99,6 +101,9 @@ std::vector<std::string_view> Lines(std::string_view bytes)
         std::string_view line = bytes.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        // Zero bytes alone are what a power cut left: no record.
+        if (!line.empty() && line.find_first_not_of('\0') == std::string_view::npos)
+            continue;
         lines.push_back(line);
     }
     return lines;
@@ -300,14 +305,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckHtml(lines, columns, Read(html));
     Expect(Read(archive) == bytes, "a report changed the archive");
 
-    // The next record lands whole on a line of its own, after a torn line too.
+    // The next record lands whole on a line of its own. What follows the
+    // last line end goes first: zero bytes at its end are dropped, a piece
+    // with fewer fields than the record is moved to the kept tails, one
+    // with all of them is ended.
     const std::string record = "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;\r\n";
+    const fs::path kept = archive::KeptTailsPath(archive);
+    std::error_code ignored;
+    fs::remove(kept, ignored);
     Expect(archive::AppendLine(archive, record).ok(), "no append");
-    const std::string after = Read(archive);
-    Expect(after.compare(0, bytes.size(), bytes) == 0, "an append changed what was there");
-    const std::vector<std::string_view> linesAfter = Lines(after);
-    const bool torn = !bytes.empty() && bytes.back() != '\n';
-    Expect(linesAfter.size() == lines.size() + (torn ? 2 : 1), "an append was glued to a line");
-    Expect(linesAfter.back() == std::string_view(record).substr(0, record.size() - 2), "the record is not whole");
+    const std::size_t lineEnd = bytes.rfind('\n') + 1;  // 0 without any
+    std::string_view tail = bytes.substr(lineEnd);
+    tail = tail.substr(0, tail.find_last_not_of('\0') + 1);
+    std::string expected(bytes.substr(0, lineEnd));
+    if (!tail.empty() && Count(tail, ';') >= Count(record, ';'))
+        expected.append(tail).append(tail.back() == '\r' ? "\n" : "\r\n");
+    const bool keptAside = !tail.empty() && Count(tail, ';') < Count(record, ';');
+    Expect(Read(archive) == expected + record, "an append was glued to a line or lost one");
+    Expect(fs::exists(kept) == keptAside, "a record's beginning was not kept aside, or something else was");
+    if (keptAside)
+        Expect(Read(kept) == std::string(tail) + "\r\n", "a record's beginning was not kept byte for byte");
     return 0;
 }

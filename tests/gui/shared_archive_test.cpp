@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "editions_under_test.h"
 #include "fake_world.h"
@@ -30,10 +31,11 @@ using numora_test::ReadBytes;
 using numora_test::WriteBytes;
 
 // Another till's process holding the archive with the lock the programs
-// take, for `ms` milliseconds: started, and holding it, once constructed.
+// take, for `ms` milliseconds, then appending `record` as it lets go:
+// started, and holding it, once constructed.
 class OtherTill {
 public:
-    OtherTill(const fs::path& archive, long ms)
+    OtherTill(const fs::path& archive, long ms, std::string_view record = {})
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -41,7 +43,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             // Only what is safe between fork and exit in a threaded program.
-            const int fd = ::open(archive.c_str(), O_RDWR);
+            const int fd = ::open(archive.c_str(), O_RDWR | O_APPEND);
             struct flock lock {};
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;
@@ -49,6 +51,7 @@ public:
             (void)::write(ready[1], &said, 1);
             const timespec hold{ms / 1000, (ms % 1000) * 1000000};
             ::nanosleep(&hold, nullptr);
+            (void)::write(fd, record.data(), record.size());
             ::_exit(0);
         }
         ::close(ready[1]);
@@ -75,6 +78,7 @@ private:
 };
 
 const std::string kOlder = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
+const std::string kOthers = "21/03/2021;09:04;;;;;5,00;altra cassa;\r\n";
 
 class SharedArchiveTest : public EditionWindowTest {
 public:
@@ -93,15 +97,15 @@ TEST_P(SharedArchiveTest, AnArchiveHeldElsewhereIsWaitedForThenTold)
     Open(folder);
     world.savePath = std::nullopt;
 
-    // Held for a second: the click waits it out and records, telling nothing
-    // but what a recording always tells.
+    // Held for a second: the click waits it out and records after the other
+    // till's record, telling nothing but what a recording always tells.
     {
-        OtherTill other(archive, 1000);
+        OtherTill other(archive, 1000, kOthers);
         ASSERT_TRUE(other.holding());
         CountThreeFifties();
         Click("registra");
     }
-    EXPECT_EQ(ReadBytes(archive), kOlder + edition.record);
+    EXPECT_EQ(ReadBytes(archive), kOlder + kOthers + edition.record);
     if (edition.till) {
         EXPECT_TRUE(world.texts.isEmpty()) << world.texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(SheetCleared());

@@ -101,6 +101,24 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
              WriteBytes(folder, "not a folder");
              return std::nullopt;
          }},
+        // Whatever stands in the archive's place, the click comes back at once.
+        {"a folder in the archive's place", QStringLiteral("al suo posto c'\u00e8 una cartella"),
+         [&](const fs::path& folder, std::string&, std::function<void()>&) -> std::optional<std::string> {
+             fs::create_directories(folder / edition.archive);
+             return std::nullopt;
+         }},
+        {"the archive is a link to itself", QStringLiteral("troppi collegamenti nel percorso"),
+         [&](const fs::path& folder, std::string&, std::function<void()>&) -> std::optional<std::string> {
+             fs::create_directory(folder);
+             fs::create_symlink(edition.archive, folder / edition.archive);
+             return std::nullopt;
+         }},
+        {"the archive is a link into a missing folder", QStringLiteral("la cartella non esiste"),
+         [&](const fs::path& folder, std::string&, std::function<void()>&) -> std::optional<std::string> {
+             fs::create_directory(folder);
+             fs::create_symlink(dir / "unplugged" / edition.archive, folder / edition.archive);
+             return std::nullopt;
+         }},
         {"the archive leads to a device that is always full", QStringLiteral("disco pieno"),
          [&](const fs::path& folder, std::string& skip, std::function<void()>&) -> std::optional<std::string> {
              fs::create_directory(folder);
@@ -171,8 +189,12 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
             clear();
             world.texts.clear();
             Click("registra");
-            const std::string lineEnd = before->back() == '\n' ? "" : "\r\n";
-            EXPECT_EQ(ReadBytes(archive), *before + lineEnd + edition.record);
+            // A record's beginning at the archive's end is moved to the kept
+            // tails first.
+            const std::size_t lines = before->rfind('\n') + 1;
+            EXPECT_EQ(ReadBytes(archive), before->substr(0, lines) + edition.record);
+            if (lines < before->size())
+                EXPECT_EQ(ReadBytes(archive::KeptTailsPath(archive)), before->substr(lines) + "\r\n");
             EXPECT_EQ(edition.till ? SheetCleared() : SheetKept(), true);
             if (!edition.till) {
                 ASSERT_EQ(world.texts.size(), 1);
