@@ -40,8 +40,8 @@ bool PlainAppend(const fs::path& path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::write(fd, kRecord.data(), kRecord.size()) == static_cast<ssize_t>(kRecord.size()) &&
-                    ::fsync(fd) == 0;
+    const bool ok =
+        ::write(fd, kRecord.data(), kRecord.size()) == static_cast<ssize_t>(kRecord.size()) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
 
@@ -58,7 +58,8 @@ int main(int argc, char** argv)
     const long records = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int appends = argc > 2 ? std::atoi(argv[2]) : 200;
     const bool keep = argc > 3;
-    const fs::path folder = keep ? fs::path(argv[3]) : fs::temp_directory_path() / ("append_bench." + std::to_string(::getpid()));
+    const fs::path folder =
+        keep ? fs::path(argv[3]) : fs::temp_directory_path() / ("append_bench." + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path archive = folder / "ArchivioNumora.csv";
     {

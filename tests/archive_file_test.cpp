@@ -483,6 +483,7 @@ TEST(SharedArchiveTest, HeldArchiveIsWaitedForThenBusy)
             return error;
         });
     };
+    const auto left = [&] { return fs::exists(path) ? ReadBytes(path) : std::string(kGone); };
     const Case cases[] = {
         {"an append waits for another append", Mode::Append, append, twice},
         {"an append waits for a report's reading", Mode::Read, append, twice},
@@ -503,8 +504,8 @@ TEST(SharedArchiveTest, HeldArchiveIsWaitedForThenBusy)
             EXPECT_EQ(st.failure, c.busy);
             EXPECT_EQ(st.error, std::errc::device_or_resource_busy);
             EXPECT_EQ(told, 1) << "the window is told once that it waits";
-            EXPECT_EQ(ReadBytes(path), kRecord);
         }
+        EXPECT_EQ(left(), kRecord);  // read once given up: a deletion lets no reader in
         // Given up within the wait: done once it was given up, with no
         // failure.
         os::File held = Hold(path, c.held);
@@ -514,7 +515,7 @@ TEST(SharedArchiveTest, HeldArchiveIsWaitedForThenBusy)
         EXPECT_TRUE(released) << "done while the other still held the archive";
         other.join();
         EXPECT_TRUE(st.ok()) << st.error.message();
-        EXPECT_EQ(fs::exists(path) ? ReadBytes(path) : kGone, c.leaves);
+        EXPECT_EQ(left(), c.leaves);
     }
     // Readers do not wait for each other.
     WriteBytes(path, kRecord);

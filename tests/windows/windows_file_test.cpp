@@ -198,7 +198,8 @@ TEST(WindowsAppendTest, ReadOnlyArchiveIsRefusedAndKept)
     SetFileAttributesW(archive.c_str(), FILE_ATTRIBUTE_NORMAL);
     SetFileAttributesW(report.c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(AppendLine(archive, kRecord).ok());
-    EXPECT_EQ(ReadBytes(archive), "a;\r\nb;\r\n" + kRecord);
+    EXPECT_EQ(ReadBytes(archive), "a;\r\n" + kRecord);
+    EXPECT_EQ(ReadBytes(KeptTailsPath(archive)), "b;\r\n") << "the torn line's piece, kept aside";
 }
 
 // hold_file, built beside this test, holding a file open until it ends.
@@ -319,15 +320,20 @@ TEST(WindowsAppendTest, LockedBytesPastTheEndLeaveNoPartOfTheRecord)
             GTEST_SKIP() << "byte-range locks do not stop writes here (Wine does not enforce them)";
         EXPECT_EQ(st.failure, FileStatus::Failure::Write);
         EXPECT_EQ(st.error, std::errc::device_or_resource_busy) << st.error.message();
-        EXPECT_EQ(ReadBytes(archive), "a;\r\nb;");
+        // The torn piece may have gone to the kept tails already; no part of
+        // the record is in.
+        const std::string left = ReadBytes(archive);
+        EXPECT_TRUE(left == "a;\r\nb;" || left == "a;\r\n") << left;
     }
     ASSERT_TRUE(AppendLine(archive, kRecord).ok());
-    EXPECT_EQ(ReadBytes(archive), "a;\r\nb;\r\n" + kRecord);
+    EXPECT_EQ(ReadBytes(archive), "a;\r\n" + kRecord);
+    EXPECT_EQ(ReadBytes(KeptTailsPath(archive)), "b;\r\n") << "the torn line's piece, kept aside";
 }
 
 // Run by the test windows_file_limit under a limit on file size, which stops
 // a write partway as a full disk does: the part of the record that went in
-// is cut off again, and the archive is as it was.
+// is cut off again, and the archive is as it was but for the torn line's
+// piece, which went to the kept tails first.
 TEST(WindowsAppendTest, AWriteStoppedPartwayIsCutBack)
 {
     const char* limitText = std::getenv("NUMORA_FILE_SIZE_LIMIT");
@@ -336,17 +342,17 @@ TEST(WindowsAppendTest, AWriteStoppedPartwayIsCutBack)
     const std::size_t limit = std::stoull(limitText);
     TempDir dir;
     const fs::path archive = dir / "ArchivioNumora.csv";
-    // Ten bytes below the limit, in a torn line: its line end and the first
-    // bytes of the record fit, the rest does not.
-    const std::string bytes = std::string(limit - 15, 'n') + ";\r\nb;";
-    ASSERT_EQ(bytes.size(), limit - 10);
-    WriteBytes(archive, bytes);
+    // Ten bytes below the limit, in a torn line: once its piece is taken
+    // off, the first bytes of the record fit, the rest does not.
+    const std::string lines = std::string(limit - 15, 'n') + ";\r\n";
+    WriteBytes(archive, lines + "b;");
 
     const FileStatus st = AppendLine(archive, kRecord);
     EXPECT_EQ(st.failure, FileStatus::Failure::Write) << st.error.message();
     EXPECT_TRUE(st.error);
-    EXPECT_EQ(fs::file_size(archive), bytes.size());
-    EXPECT_TRUE(ReadBytes(archive) == bytes) << "the archive changed";
+    EXPECT_EQ(fs::file_size(archive), lines.size());
+    EXPECT_TRUE(ReadBytes(archive) == lines) << "the archive changed";
+    EXPECT_EQ(ReadBytes(KeptTailsPath(archive)), "b;\r\n");
 }
 
 TEST(WindowsReportTest, ReportHeldOpenByItsViewerIsRefused)
