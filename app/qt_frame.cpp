@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/outside_world.h"
+#include "dialog/field_colours.h"
 
 namespace {
 
@@ -25,11 +26,27 @@ QString Q(std::u16string_view text)
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-// Counts, row values and the grand total are drawn in pure blue.
-void PaintBlue(QLineEdit* edit)
+dialog::Rgb Rgb(const QColor& colour)
 {
+    const QRgb rgb = colour.rgb();
+    return {std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb))};
+}
+
+// A count, row value or total field writes in the colour the sheet's rule
+// picks against what the desktop gives this field now: its base colour,
+// which Qt's styles fill read-only fields with too, and its text colour.
+// Every state (active, inactive window, disabled) is decided on its own.
+// Linux desktops tell Qt of no High Contrast switch; their high-contrast
+// themes are palettes like any other.
+void ColourSheetField(QLineEdit* edit)
+{
+    edit->setPalette(QPalette());  // back to the desktop's, as any field has it
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const dialog::Rgb text = dialog::SheetFieldText(Rgb(palette.color(group, QPalette::Base)),
+                                                        Rgb(palette.color(group, QPalette::Text)), false);
+        palette.setColor(group, QPalette::Text, QColor(text.r, text.g, text.b));
+    }
     edit->setPalette(palette);
 }
 
@@ -125,8 +142,6 @@ QtFrame::QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget*
             edit->setReadOnly(c.Has(dialog::kReadOnly));
             if (c.Has(dialog::kCentred))
                 edit->setAlignment(Qt::AlignCenter);
-            if (dialog::BlueText(c.id))
-                PaintBlue(edit);
             if (!c.description.empty())
                 edit->setAccessibleName(Q(c.description));
             edit->installEventFilter(this);
@@ -162,6 +177,29 @@ QtFrame::QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget*
     for (const dialog::Control& c : resource.controls)
         if (auto* label = qobject_cast<QLabel*>(Control(c.id)); label && c.buddy)
             label->setBuddy(Control(c.buddy));
+    ColourSheetFields();
+}
+
+void QtFrame::ColourSheetFields()
+{
+    for (auto it = m_controls.begin(); it != m_controls.end(); ++it)
+        if (auto* edit = qobject_cast<QLineEdit*>(it.value()); edit && dialog::BlueText(it.key()))
+            ColourSheetField(edit);
+}
+
+bool QtFrame::event(QEvent* event)
+{
+    const bool taken = QDialog::event(event);
+    // The desktop's colours changed while the sheet is open (another theme,
+    // a dark mode switched on): every field decided again, its text, caret
+    // and the focus untouched.
+    switch (event->type()) {
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::PaletteChange:
+    case QEvent::ThemeChange: ColourSheetFields(); break;
+    default: break;
+    }
+    return taken;
 }
 
 void QtFrame::Attach(dialog::Dialog& dialog)

@@ -55,9 +55,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Route(int id, dialog::Notification code);
+    // Has the count, row-value and total fields write in colours that read
+    // on the desktop's current ones.
+    void ColourSheetFields();
 
     const dialog::Template& m_resource;
     OutsideWorld& m_world;

@@ -1,10 +1,11 @@
 # One helper per kind of target keeps the folders' CMakeLists to a line each.
 
-# numora_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# numora_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LAUNCHER <command...>])
 # A GoogleTest program registered with CTest. GUI tests get a main that runs
 # a QApplication, and run on Qt's offscreen platform so they need no display.
+# A LAUNCHER starts the program (a virtual X server for a desktop theme).
 function(numora_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   if(ARG_GUI)
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/gui/gui_main.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest)
@@ -12,7 +13,12 @@ function(numora_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_LAUNCHER)
+    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
+  else()
+    # By target name, so that a cross build's emulator (wine) starts it.
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(ARG_GUI)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;QT_ENABLE_HIGHDPI_SCALING=0")

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-numora_install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip nsis
+numora_install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip nsis imagemagick
 root="$PWD"
 
 # The icon drawer, and the shared-disk test that drives the Windows

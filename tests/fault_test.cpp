@@ -73,8 +73,9 @@ TEST(DiskFullTest, AppendWritesTheWholeRecordOrNothing)
         fs::remove(dir / "filler");
         ASSERT_TRUE(AppendLine(archive, kRecord).ok()) << c.what;
         EXPECT_EQ(ReadBytes(archive), before.substr(0, before.size() - c.tail.size()) + kRecord) << c.what;
-        if (!c.tail.empty())
+        if (!c.tail.empty()) {
             EXPECT_EQ(ReadBytes(KeptTailsPath(archive)), c.tail + "\r\n") << c.what;
+        }
     }
 }
 

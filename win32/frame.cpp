@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/os.h"
+#include "dialog/field_colours.h"
 #include "dialog/till_dialog.h"
 #include "win32/handles.h"
 #include "win32/program_folder.h"
@@ -46,9 +47,45 @@ bool FaceInstalled(HDC dc, std::u16string_view face)
     return found;
 }
 
+dialog::Rgb Rgb(COLORREF colour)
+{
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+class SystemDesktopColours final : public DesktopColours {
+public:
+    COLORREF SystemColour(int index) const override { return GetSysColor(index); }
+    bool HighContrast() const override
+    {
+        HIGHCONTRASTW hc{};
+        hc.cbSize = sizeof hc;
+        return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+    }
+};
+
+// A solid brush of the colour last asked for, made again when it changes.
+class SolidBrush {
+public:
+    HBRUSH Of(COLORREF colour)
+    {
+        if (!m_brush || colour != m_colour) {
+            m_brush.reset(CreateSolidBrush(colour));
+            m_colour = colour;
+        }
+        return m_brush.get();
+    }
+
+private:
+    unique_hbrush m_brush;
+    COLORREF m_colour = 0;
+};
+
 class Frame final : public dialog::Frame {
 public:
-    Frame(HINSTANCE instance, const dialog::Template& resource) : m_instance(instance), m_resource(resource) {}
+    Frame(HINSTANCE instance, const dialog::Template& resource, const DesktopColours& colours)
+        : m_instance(instance), m_resource(resource), m_colours(colours)
+    {
+    }
 
     void Attach(HWND window, dialog::Dialog* dlg)
     {
@@ -98,17 +135,33 @@ public:
         }
     }
 
-    // The count, row-value and total fields write in pure blue on the
-    // system's own background; everything else keeps the defaults.
+    // The count, row-value and total fields write on the desktop's own
+    // background in the colour the sheet's rule picks for it (the blue where
+    // it reads); everything else keeps the defaults.
     HBRUSH OnCtlColor(HWND, HDC dc, HWND control, int type)
     {
         if (!dialog::BlueText(GetDlgCtrlID(control)))
             return nullptr;
-        // A read-only edit asks as a static does and is drawn on the face colour.
-        const int background = type == CTLCOLOR_EDIT ? COLOR_WINDOW : COLOR_BTNFACE;
-        SetTextColor(dc, RGB(0, 0, 255));
-        SetBkColor(dc, GetSysColor(background));
-        return GetSysColorBrush(background);
+        // A read-only edit asks as a static does and is drawn on the face
+        // colour, whose text colour is the button text's.
+        const bool editable = type == CTLCOLOR_EDIT;
+        const COLORREF background = m_colours.SystemColour(editable ? COLOR_WINDOW : COLOR_BTNFACE);
+        const COLORREF text = m_colours.SystemColour(editable ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
+        const dialog::Rgb chosen = dialog::SheetFieldText(Rgb(background), Rgb(text), m_colours.HighContrast());
+        SetTextColor(dc, RGB(chosen.r, chosen.g, chosen.b));
+        SetBkColor(dc, background);
+        return (editable ? m_editBrush : m_readOnlyBrush).Of(background);
+    }
+
+    // The desktop's colours or High Contrast changed: every control asks
+    // for its colours again as it is drawn afresh; texts and focus stay.
+    void OnColoursChanged(UINT message)
+    {
+        // The controls are told too, as top-level windows pass it on.
+        if (message == WM_SYSCOLORCHANGE)
+            for (HWND child = GetWindow(m_hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+                SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+        RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
 
     // Minimised: the program icon in the middle of the iconic window.
@@ -321,6 +374,8 @@ private:
 
     HINSTANCE m_instance;
     const dialog::Template& m_resource;
+    const DesktopColours& m_colours;
+    SolidBrush m_editBrush, m_readOnlyBrush;
     HWND m_hwnd = nullptr;
     dialog::Dialog* m_dialog = nullptr;
     HICON m_hIcon = nullptr;  // a resource icon: shared, never destroyed
@@ -367,6 +422,9 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     // MinGW's cracker for this one narrows the icon handle to 32 bits.
     case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(frame.OnQueryDragIcon(hwnd));
     case WM_PAINT: return frame.OnPaintIconic() ? TRUE : FALSE;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED: frame.OnColoursChanged(message); return FALSE;  // the dialog manager sees them too
     default: return FALSE;
     }
 }
@@ -375,15 +433,21 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
+const DesktopColours& SystemColours()
+{
+    static const SystemDesktopColours colours;
+    return colours;
+}
+
 int RunDialog(HINSTANCE instance, const dialog::Template& resource,
-              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Frame&)>& make)
+              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Frame&)>& make, const DesktopColours& colours)
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     // The shell's calls (opening a report, the recycle bin, the save
     // dialog) want COM in a single-threaded apartment on this thread.
     const ComApartment com;
-    Session session{Frame(instance, resource), nullptr};
+    Session session{Frame(instance, resource, colours), nullptr};
     session.dialog = make(session.frame);
     // A modal loop of our own, as an application framework's modal dialog
     // has, rather than DialogBoxParamW's: Wine's shows the window "normal"

@@ -193,8 +193,9 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
             // tails first.
             const std::size_t lines = before->rfind('\n') + 1;
             EXPECT_EQ(ReadBytes(archive), before->substr(0, lines) + edition.record);
-            if (lines < before->size())
+            if (lines < before->size()) {
                 EXPECT_EQ(ReadBytes(archive::KeptTailsPath(archive)), before->substr(lines) + "\r\n");
+            }
             EXPECT_EQ(edition.till ? SheetCleared() : SheetKept(), true);
             if (!edition.till) {
                 ASSERT_EQ(world.texts.size(), 1);

@@ -1,17 +1,20 @@
 // Where a program's window stands, for the black-box tests:
 //
-//   window_probe <title>
+//   window_probe <title> [id...]
 //
 // Prints the place of the top-level window with that title and whether it is
 // maximised, then exits 0 when it is maximised and covers the whole screen,
-// 1 when it does not, 2 when there is no such window.
+// 1 when it does not, 2 when there is no such window. Each control id named
+// after the title gets a line of its own: the id, its inside on the screen
+// (left, top, right, bottom) and its text.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
         return 2;
     const HWND window = FindWindowW(nullptr, argv[1]);
     if (window == nullptr) {
@@ -25,6 +28,17 @@ int wmain(int argc, wchar_t** argv)
     const int H = GetSystemMetrics(SM_CYSCREEN);
     std::printf("window %ld,%ld %ldx%ld %s; screen %dx%d\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
                 maximised ? "maximised" : "not maximised", W, H);
+    for (int i = 2; i < argc; ++i) {
+        const int id = static_cast<int>(std::wcstol(argv[i], nullptr, 10));
+        const HWND control = GetDlgItem(window, id);
+        RECT inside{};
+        GetClientRect(control, &inside);
+        MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+        wchar_t text[64] = {};
+        // GetWindowTextW gives no control's text across processes.
+        SendMessageW(control, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+        std::printf("%d %ld %ld %ld %ld %ls\n", id, inside.left, inside.top, inside.right, inside.bottom, text);
+    }
     const bool whole = r.left == 0 && r.top == 0 && r.right == W && r.bottom == H;
     return maximised && whole ? 0 : 1;
 }
