@@ -85,10 +85,10 @@ struct Tail {
 // when the archive ends with its line end, as it does but after a fault.
 std::error_code FindTail(const os::File& file, os::Offset size, Tail& tail)
 {
-    tail = Tail{size, size, 0, '\n'};
+    tail = Tail{0, 0, 0, '\n'};
     bool data = false;
     char block[4096];
-    for (os::Offset end = size; end > 0;) {
+    for (os::Offset end = size; end > 0 && tail.start == 0;) {
         const os::Offset from = end == size ? end - 1 : std::max<os::Offset>(0, end - os::Offset{sizeof block});
         std::error_code error;
         const std::size_t want = static_cast<std::size_t>(end - from);
@@ -98,9 +98,7 @@ std::error_code FindTail(const os::File& file, os::Offset size, Tail& tail)
             const char c = block[i];
             if (c == '\n') {
                 tail.start = from + static_cast<os::Offset>(i) + 1;
-                if (!data)
-                    tail.dataEnd = tail.start;
-                return {};
+                break;
             }
             if (!data && c != '\0') {
                 data = true;
@@ -111,9 +109,8 @@ std::error_code FindTail(const os::File& file, os::Offset size, Tail& tail)
         }
         end = from;
     }
-    tail.start = 0;
     if (!data)
-        tail.dataEnd = 0;
+        tail.dataEnd = tail.start;
     return {};
 }
 
