@@ -66,5 +66,9 @@ void DesktopWorld::Open(const QString& path)
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& caption, const QString& text,
                                             QMessageBox::StandardButtons buttons)
 {
-    return std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, text, buttons, owner);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, text, buttons, owner);
+    // Enter alone never answers Yes.
+    if (buttons.testFlag(QMessageBox::No))
+        box->setDefaultButton(QMessageBox::No);
+    return box;
 }

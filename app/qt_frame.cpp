@@ -14,7 +14,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "app/outside_world.h"
 #include "dialog/field_colours.h"
@@ -380,12 +383,19 @@ void QtFrame::Open(std::u16string_view path)
     m_world.Open(Q(path));
 }
 
-std::error_code QtFrame::Delete(std::u16string_view path)
+std::error_code QtFrame::Delete(std::u16string_view path, Removal how)
 {
     // Into the desktop's trash, so a year of counts deleted by mistake can be
-    // taken back; where there is no trash, deleted.
-    if (HasHomeTrash() && QFile::moveToTrash(Q(path)))
-        return {};
+    // taken back; for good only when the user said so.
+    if (how == Removal::ToTrash) {
+        if (HasHomeTrash() && QFile::moveToTrash(Q(path)))
+            return {};
+        // A file its folder does not let go of is no question of the trash.
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+            return {errno, std::generic_category()};
+        return std::make_error_code(std::errc::operation_not_supported);
+    }
     std::error_code error;
     std::filesystem::remove(std::filesystem::path(path), error);
     return error;

@@ -41,7 +41,7 @@ public:
                                                   const std::vector<dialog::FileFilter>& filters) override;
     void ShowWaiting(bool waiting) override;
     void Open(std::u16string_view path) override;
-    std::error_code Delete(std::u16string_view path) override;
+    std::error_code Delete(std::u16string_view path, Removal how) override;
     std::u16string ProgramPath() override;
     archive::Moment Now() override;
 

@@ -1,73 +1,11 @@
 #include "archive/archive_file.h"
 
 #include <algorithm>
+#include <string>
 
-#include "sheet/money.h"
+#include "archive/leftover.h"
 
 namespace archive {
-
-ProgramPlace SplitProgramPath(std::u16string_view programPath)
-{
-    std::size_t cut = programPath.size();
-    while (cut > 0 && !os::IsSeparator(programPath[cut - 1]))
-        --cut;
-    ProgramPlace place;
-    if (cut > 0)
-        place.folder = programPath.substr(0, cut - 1);
-    const std::u16string_view fileName = programPath.substr(cut);
-    // A program file here has no extension; its whole name names its archive.
-    place.baseName = fileName.substr(0, fileName.find(u'.'));
-    return place;
-}
-
-std::filesystem::path FileBeside(std::u16string_view folder, std::u16string_view name)
-{
-    std::u16string joined(folder);
-    joined += os::kSeparator;
-    joined += name;
-    return std::filesystem::path(joined);
-}
-
-std::filesystem::path ArchivePath(const ProgramPlace& place)
-{
-    return FileBeside(place.folder, u"Archivio" + place.baseName + u".csv");
-}
-
-namespace {
-
-constexpr std::u16string_view kCsv = u".csv", kKeptTails = u"-interrotte";
-
-// The file name without ".csv" in any case; empty when it has none.
-std::u16string_view WithoutCsv(std::u16string_view fileName)
-{
-    if (fileName.size() <= kCsv.size() || !sheet::EqualsNoCase(fileName.substr(fileName.size() - kCsv.size()), kCsv))
-        return {};
-    return fileName.substr(0, fileName.size() - kCsv.size());
-}
-
-}  // namespace
-
-std::filesystem::path KeptTailsPath(const std::filesystem::path& archivePath)
-{
-    std::filesystem::path kept = archivePath;
-    const std::u16string name = archivePath.filename().u16string();
-    std::u16string_view stem = WithoutCsv(name);
-    if (stem.empty())
-        stem = name;
-    return kept.replace_filename(std::u16string(stem) + std::u16string(kKeptTails) + std::u16string(kCsv));
-}
-
-bool NamedLikeArchive(std::u16string_view fileName)
-{
-    constexpr std::u16string_view kHead = u"Archivio";
-    const std::u16string_view stem = WithoutCsv(fileName);
-    const std::u16string_view basic = WithoutCsv(kBasicArchiveName);
-    const bool basicKept =
-        stem.size() == basic.size() + kKeptTails.size() && sheet::EqualsNoCase(stem.substr(basic.size()), kKeptTails);
-    return (stem.size() >= kHead.size() && sheet::EqualsNoCase(stem.substr(0, kHead.size()), kHead)) ||
-           sheet::EqualsNoCase(stem, basic) || (basicKept && sheet::EqualsNoCase(stem.substr(0, basic.size()), basic));
-}
-
 namespace {
 
 constexpr os::Offset kCopyBlock = os::Offset{1} << 16;
@@ -75,20 +13,20 @@ constexpr os::Offset kCopyBlock = os::Offset{1} << 16;
 // What follows an archive's last line feed: nothing, or what a power cut or
 // a failed append left there.
 struct Tail {
-    os::Offset start = 0;        // just past the last line feed
-    os::Offset dataEnd = 0;      // past its last byte that is not zero
-    std::size_t separators = 0;  // its ";"
-    char last = '\n';            // the byte before dataEnd
+    os::Offset start = 0;  // just past the last line feed
+    leftover::Shape shape;
+    char last = '\n';  // its last byte that is not zero
 };
 
 // The tail, found backwards from `size` a block at a time: one small read
 // when the archive ends with its line end, as it does but after a fault.
 std::error_code FindTail(const os::File& file, os::Offset size, Tail& tail)
 {
-    tail = Tail{0, 0, 0, '\n'};
-    bool data = false;
+    tail = Tail{};
+    os::Offset dataEnd = -1;
     char block[4096];
-    for (os::Offset end = size; end > 0 && tail.start == 0;) {
+    bool found = false;
+    for (os::Offset end = size; end > 0 && !found;) {
         const os::Offset from = end == size ? end - 1 : std::max<os::Offset>(0, end - os::Offset{sizeof block});
         std::error_code error;
         const std::size_t want = static_cast<std::size_t>(end - from);
@@ -98,29 +36,31 @@ std::error_code FindTail(const os::File& file, os::Offset size, Tail& tail)
             const char c = block[i];
             if (c == '\n') {
                 tail.start = from + static_cast<os::Offset>(i) + 1;
+                found = true;
                 break;
             }
-            if (!data && c != '\0') {
-                data = true;
-                tail.dataEnd = from + static_cast<os::Offset>(i) + 1;
+            if (c != '\0' && dataEnd < 0) {
+                dataEnd = from + static_cast<os::Offset>(i) + 1;
                 tail.last = c;
             }
-            tail.separators += c == ';';
+            tail.shape.zeroInData |= c == '\0' && dataEnd >= 0;
+            tail.shape.separators += c == ';';
         }
         end = from;
     }
-    if (!data)
-        tail.dataEnd = tail.start;
+    tail.shape.data = dataEnd < 0 ? 0 : static_cast<std::size_t>(dataEnd - tail.start);
     return {};
 }
 
-// Appends `from`'s bytes [start, end) and a line end to the kept tails, and
-// syncs them there (a new file's name too) before the archive may lose them.
+// Appends `from`'s bytes [start, end) without their zero bytes, and a line
+// end, to the kept tails, and syncs them there (a new file's name too)
+// before the archive may lose them. Waits for the kept tails within the
+// same deadline as for the archive.
 std::error_code KeepTail(const os::File& from, os::Offset start, os::Offset end, const std::filesystem::path& keptPath,
-                         const os::Patience& patience)
+                         const Patience& patience)
 {
     std::error_code error;
-    const os::File kept = os::File::Open(keptPath, os::File::Mode::Append, patience, error);
+    const os::File kept = OpenFile(keptPath, os::File::Mode::Append, patience, error);
     if (error)
         return error;
     os::Offset before = 0;
@@ -138,7 +78,8 @@ std::error_code KeepTail(const os::File& from, os::Offset start, os::Offset end,
             const std::size_t want = static_cast<std::size_t>(std::min<os::Offset>(end - at, kCopyBlock));
             if (from.ReadAt(at, block.data(), want, e) != want)
                 return e ? e : std::make_error_code(std::errc::io_error);
-            if ((e = kept.Write(std::string_view(block.data(), want))))
+            const auto kept_end = std::remove(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(want), '\0');
+            if ((e = kept.Write(std::string_view(block.data(), static_cast<std::size_t>(kept_end - block.begin())))))
                 return e;
             at += static_cast<os::Offset>(want);
         }
@@ -146,14 +87,14 @@ std::error_code KeepTail(const os::File& from, os::Offset start, os::Offset end,
             return e;
         return before == 0 ? os::SyncFolderOf(keptPath) : std::error_code();
     }();
-    if (written && kept.held())
+    if (written && kept.ownsEnd())
         (void)kept.CutTo(before);
     return written;
 }
 
 }  // namespace
 
-FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, const os::Patience& patience)
+FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, const Patience& patience)
 {
     const auto fail = [&](FileStatus::Failure failure, std::error_code error) {
         return FileStatus{failure, error, path};
@@ -163,7 +104,7 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
     // Held alone from finding the end to the sync, so a cut-back takes off
     // this instance's bytes only, never a record another one confirmed.
     std::error_code openError;
-    const os::File file = os::File::Open(path, os::File::Mode::Append, patience, openError);
+    const os::File file = OpenFile(path, os::File::Mode::Append, patience, openError);
     if (openError)
         return fail(FileStatus::Failure::Open, openError);
 
@@ -172,21 +113,37 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
     if (std::error_code error = file.Size(size); error || (error = FindTail(file, size, tail)))
         return fail(FileStatus::Failure::Read, error);
 
-    // Where the record goes, and what ends the tail before it.
+    // Where the record goes, what ends the leftover before it, and what
+    // went aside.
     os::Offset at = size;
     std::string_view lineEnd;
-    if (tail.start < size) {
-        const auto separators = static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
-        const bool recordBeginning = tail.dataEnd > tail.start && tail.separators < separators;
-        if (tail.dataEnd == tail.start ||
-            (recordBeginning && !KeepTail(file, tail.start, tail.dataEnd, KeptTailsPath(path), patience))) {
-            at = tail.start;
-        } else {
-            // A whole record without its line end, or a beginning that could
-            // not be kept elsewhere: on a line of its own, so nothing typed
-            // is lost and nothing is glued to it.
-            at = tail.dataEnd;
+    std::filesystem::path keptAside;
+    const auto separators = static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
+    const leftover::Kind kind = leftover::KindOf(static_cast<std::size_t>(size - tail.start), tail.shape, separators);
+    const os::Offset dataEnd = tail.start + static_cast<os::Offset>(tail.shape.data);
+    if (kind == leftover::Kind::Beginning) {
+        // What anyone typed is kept before anything else happens, or nothing
+        // happens at all.
+        const std::filesystem::path keptPath = KeptTailsPath(path);
+        if (const std::error_code error = KeepTail(file, tail.start, dataEnd, keptPath, patience))
+            return fail(FileStatus::Failure::KeptTails, error);
+        if (file.ownsEnd())
+            keptAside = keptPath;
+    }
+    if (kind != leftover::Kind::None) {
+        if (!file.ownsEnd()) {
+            // On a line of its own, never cut: it may be a record another
+            // computer has just confirmed, seen before its end.
+            char last = '\n';
+            std::error_code error;
+            if (file.ReadAt(size - 1, &last, 1, error) != 1)
+                return fail(FileStatus::Failure::Read, error ? error : std::make_error_code(std::errc::io_error));
+            lineEnd = last == '\r' ? "\n" : "\r\n";
+        } else if (kind == leftover::Kind::Whole) {
+            at = dataEnd;
             lineEnd = tail.last == '\r' ? "\n" : "\r\n";
+        } else {
+            at = tail.start;
         }
         if (at < size) {
             if (const std::error_code error = file.CutTo(at))
@@ -200,12 +157,14 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
 
     // A record is on disk whole or not at all: whatever part of it went in
     // before a failure is cut off again, so a later try cannot leave a
-    // fragment, or the same record twice, in the archive. Unless the file
-    // is not held: its end may then be another till's record by now, and
-    // what is left is dealt with as a power cut's at the next append.
+    // fragment, or the same record twice, in the archive. Unless this
+    // instance does not own the archive's end: it may be another till's
+    // record by now, and what is left is dealt with as a power cut's at the
+    // next append.
     const auto rollBack = [&](FileStatus::Failure failure, std::error_code error) {
         FileStatus status = fail(failure, error);
-        status.torn = !file.held() || file.CutTo(at);
+        status.torn = !file.ownsEnd() || file.CutTo(at);
+        status.keptAside = keptAside;
         return status;
     };
     if (const std::error_code error = file.Write(bytes))
@@ -215,19 +174,21 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
     // The first record's archive must outlive a power cut as the record
     // does, whichever instance or report made the file, and whether or not
     // an earlier try at this sync failed.
-    if (at == 0) {
+    if (tail.start == 0) {
         if (const std::error_code error = os::SyncFolderOf(path))
             return rollBack(FileStatus::Failure::Sync, error);
     }
     // Once synced the record is kept; closing can add nothing to that.
-    return FileStatus::Ok();
+    FileStatus done = FileStatus::Ok();
+    done.keptAside = keptAside;
+    return done;
 }
 
-FileStatus RemoveArchive(const std::filesystem::path& path, const os::Patience& patience,
+FileStatus RemoveArchive(const std::filesystem::path& path, const Patience& patience,
                          const std::function<std::error_code()>& remove)
 {
     std::error_code error;
-    const os::File held = os::File::Open(path, os::File::Mode::Remove, patience, error);
+    const os::File held = OpenFile(path, os::File::Mode::Remove, patience, error);
     if (error == std::errc::no_such_file_or_directory)
         return FileStatus::Ok();
     if (!error)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "archive/leftover.h"
 #include "archive/line_bytes.h"
 
 namespace archive {
@@ -27,8 +28,8 @@ LineFields SplitLine(std::string_view line)
     return fields;
 }
 
-ArchiveLines::ArchiveLines(const std::filesystem::path& path, const os::Patience& patience)
-    : path_(path), file_(os::File::Open(path, os::File::Mode::Read, patience, error_))
+ArchiveLines::ArchiveLines(const std::filesystem::path& path, const Patience& patience)
+    : path_(path), file_(OpenFile(path, os::File::Mode::Read, patience, error_))
 {
     if (error_) {
         atEnd_ = true;
@@ -42,7 +43,7 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const os::Patience
         // then take away a file a record went into.
         error_.clear();
         std::error_code created;
-        if (os::File::Open(path, os::File::Mode::Append, patience, created).isOpen())
+        if (OpenFile(path, os::File::Mode::Append, patience, created).isOpen())
             (void)os::SyncFolderOf(path);
         return;
     }
@@ -52,14 +53,8 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const os::Patience
 
 bool ArchiveLines::Next(ArchiveLine& line)
 {
-    // Zero bytes alone are what a power cut left where a record's data never
-    // reached the disk (and an older version then ended): no record.
-    const auto zeros = [](const ArchiveLine& l) {
-        return l.closed == 0 && !l.text.empty() && l.text.front() == '\0' &&
-               l.text.find_first_not_of('\0') == std::string_view::npos;
-    };
     while (NextLine(line)) {
-        if (!zeros(line))
+        if (line.closed != 0 || !leftover::IsZeroLine(line.text))
             return true;
     }
     return false;
@@ -164,7 +159,7 @@ FileStatus ArchiveLines::status() const
 }
 
 FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
-                       const os::Patience& patience)
+                       const Patience& patience)
 {
     ArchiveLines lines(path, patience);
     for (ArchiveLine line; lines.Next(line);)

@@ -3,16 +3,35 @@
 // that finds their ends, nothing copied.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
 
 #include "archive/archive_file.h"
-#include "archive/os.h"
+#include "archive/os/os.h"
 
 namespace archive {
+
+// The fields of one archive line: up to eight texts, as Latin-1 bytes.
+// Views into the reader's buffer, valid during the callback only.
+using LineFields = std::array<std::string_view, 8>;
+
+// Splits a line without its line end: ";" closes a field, the rest after the
+// eighth ";" is dropped, missing fields stay empty.
+[[nodiscard]] LineFields SplitLine(std::string_view line);
+
+// Hands every complete line of the archive to `onLine`, in file order,
+// holding it against writers meanwhile (waiting for it as `patience` says).
+// Lines may be of any length; a last line without a line end is not a line
+// yet, and a line of zero bytes alone (a power cut's) is none. A missing
+// archive is created empty, its name made durable, and has no lines.
+FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
+                       const Patience& patience = {});
+
 
 // One complete line of the archive; views into the reader's block, valid
 // until the next line is read. The block goes on for at least
@@ -35,7 +54,7 @@ public:
     // Opens the archive and holds it against writers until destroyed,
     // waiting for it as `patience` says; a missing one is created empty (its
     // name made durable) and has no lines.
-    explicit ArchiveLines(const std::filesystem::path& path, const os::Patience& patience = {});
+    explicit ArchiveLines(const std::filesystem::path& path, const Patience& patience = {});
 
     // The next complete line. False at the end of the archive (a last line
     // without its line end is not a line yet) or when reading failed. A

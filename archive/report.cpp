@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "archive/archive_lines.h"
-#include "archive/os.h"
+#include "archive/os/os.h"
 #include "archive/record.h"
 #include "sheet/money.h"
 
@@ -325,37 +325,6 @@ private:
     std::size_t closedForRuns_ = 0;  // fields a line must close for its runs to be whole
 };
 
-// Where a name leads once every link on it is followed, also when the file
-// at its end does not exist yet: a link to where a new archive will be
-// created is that archive too.
-std::filesystem::path Destination(const std::filesystem::path& name)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path path = fs::weakly_canonical(name, ec);
-    if (ec)
-        return name;
-    // weakly_canonical leaves a last link alone when its target is missing.
-    for (int hops = 0; hops < 40 && fs::symlink_status(path, ec).type() == fs::file_type::symlink; ++hops) {
-        const fs::path target = fs::read_symlink(path, ec);
-        if (ec)
-            break;
-        fs::path next = fs::weakly_canonical(path.parent_path() / target, ec);
-        if (ec)
-            break;
-        path = std::move(next);
-    }
-    return path;
-}
-
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec))
-        return true;
-    return Destination(a) == Destination(b);
-}
-
 }  // namespace
 
 ReportKind KindOfReport(std::u16string_view chosenPath)
@@ -383,36 +352,28 @@ std::u16string WithTypeExtension(std::u16string_view name, std::u16string_view p
 }
 
 FileStatus WriteReport(const std::filesystem::path& archivePath, const std::filesystem::path& outPath, ReportKind kind,
-                       const ReportColumns& columns, const ReportStamp& stamp, const os::Patience& patience)
+                       const ReportColumns& columns, const ReportStamp& stamp, const Patience& patience)
 {
     using Failure = FileStatus::Failure;
     const auto isArchive = [&] {
         return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
     };
-    // Neither this program's archive under any name, nor a name any
-    // edition would read as its archive, made yet or not: the three
-    // programs share one folder.
-    const auto archiveName = [&] {
-        return NamedLikeArchive(outPath.filename().u16string()) || NamedLikeArchive(os::ExistingName(outPath));
-    };
-    if (SameFile(archivePath, outPath) || archiveName())
+    if (IsArchiveName(archivePath, outPath))
         return isArchive();
 
     std::error_code openError;
-    os::File file = os::File::Open(outPath, os::File::Mode::Create, {}, openError);
+    os::File file = os::File::Open(outPath, os::File::Mode::Create, openError);
     if (openError)
         return FileStatus{Failure::Open, openError, outPath};
-    // A name no path comparison ties to an archive not created yet is found
-    // out once the output exists. A link to an archive's name is left as the
-    // user made it, with the empty file that edition would have made itself;
-    // the archive's folder seen under another mount loses the file again.
-    if (archiveName()) {
+    // Created, the output has the name the file system gives it, which no
+    // comparison of paths could tell before (a link to an archive's name
+    // not made yet, another case of its letters). Such a file is left as
+    // the user made it, empty, as that edition would have made it itself;
+    // the archive itself, new and empty under another name, goes again.
+    if (IsArchiveName(archivePath, outPath)) {
         (void)file.Close();
-        return isArchive();
-    }
-    if (std::error_code ec; std::filesystem::equivalent(archivePath, outPath, ec)) {
-        (void)file.Close();
-        std::filesystem::remove(outPath, ec);
+        if (std::error_code ec; std::filesystem::equivalent(archivePath, outPath, ec))
+            std::filesystem::remove(outPath, ec);
         return isArchive();
     }
 

@@ -48,6 +48,6 @@ struct ReportStamp {
 // itself under any name, or an existing file named like any edition's
 // archive. On failure the output is removed.
 FileStatus WriteReport(const std::filesystem::path& archivePath, const std::filesystem::path& outPath, ReportKind kind,
-                       const ReportColumns& columns, const ReportStamp& stamp, const os::Patience& patience = {});
+                       const ReportColumns& columns, const ReportStamp& stamp, const Patience& patience = {});
 
 }  // namespace archive

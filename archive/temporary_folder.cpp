@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "archive/os.h"
+#include "archive/os/os.h"
 
 namespace archive {
 namespace {

@@ -34,7 +34,7 @@
 
 #include "archive/archive_file.h"
 #include "archive/archive_lines.h"
-#include "archive/os.h"
+#include "archive/os/os.h"
 #include "archive/record.h"
 #include "archive/report.h"
 #include "editions/numora/numora_rules.h"
@@ -174,7 +174,7 @@ bool MakeReport(const fs::path& archivePath, const fs::path& out, archive::Repor
 bool PlainWrite(const fs::path& out, std::uintmax_t bytes)
 {
     std::error_code error;
-    archive::os::File file = archive::os::File::Open(out, archive::os::File::Mode::Create, {}, error);
+    archive::os::File file = archive::os::File::Open(out, archive::os::File::Mode::Create, error);
     if (error)
         return false;
     const std::string block(archive::kBlockSize, 'x');
@@ -192,7 +192,7 @@ bool PlainWrite(const fs::path& out, std::uintmax_t bytes)
 bool ReadAndWrite(const fs::path& archivePath, const fs::path& out, std::uintmax_t bytes)
 {
     std::error_code error;
-    const archive::os::File in = archive::os::File::Open(archivePath, archive::os::File::Mode::Read, {}, error);
+    const archive::os::File in = archive::os::File::Open(archivePath, archive::os::File::Mode::Read, error);
     if (error)
         return false;
     std::string block(archive::kBlockSize, 'x');

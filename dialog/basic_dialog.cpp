@@ -33,7 +33,10 @@ void CDeravDlg::OnBnClickedRegistra()
     const std::u16string time = archive::TimeText(moment);
     // The total as the last count change left it, which is what the field shows.
     const archive::FileStatus appended = archive::AppendLine(path, archive::RecordLine({date, time, m_strTotal}),
-                                                             dialog::ArchiveWait(m_frame).patience());
+                                                             dialog::ArchiveWait(m_frame, m_archiveWait).patience());
+    if (!appended.keptAside.empty())
+        (void)m_frame.Ask(dialog::kWarningCaption, dialog::InterruptedCountText(appended.keptAside),
+                          dialog::Buttons::Ok);
     if (!appended.ok()) {
         (void)m_frame.Ask(dialog::kWarningCaption, dialog::RecordFailedText(appended), dialog::Buttons::Ok);
         return;

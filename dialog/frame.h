@@ -7,6 +7,7 @@
 // named like a function that <windows.h> turns into a macro.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ enum class Key { Shift, Control, Enter };
 
 // A message box's buttons, and what the user answered. `Closed`: the box was
 // closed without an answer.
+// YesNo has No as its default button: Enter alone never answers Yes.
 enum class Buttons { Ok, YesNo };
 enum class Answer { Closed, Ok, Yes, No };
 
@@ -106,22 +108,25 @@ public:
     // Opens a file with the program the desktop associates with it; the
     // result is not looked at.
     virtual void Open(std::u16string_view path) = 0;
-    // Deletes a file, into the desktop's trash where there is one so that
-    // it can be taken back; what failed, if anything.
-    [[nodiscard]] virtual std::error_code Delete(std::u16string_view path) = 0;
+    // Deletes a file: into the desktop's trash, so that it can be taken
+    // back, or for good. What failed, if anything; operation_not_supported
+    // when the trash cannot take this file (a share, a disk without one),
+    // which is then left where it is.
+    enum class Removal { ToTrash, ForGood };
+    [[nodiscard]] virtual std::error_code Delete(std::u16string_view path, Removal how) = 0;
     // The full path of the running program file.
     [[nodiscard]] virtual std::u16string ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
 };
 
-// The patience of one click with an archive that another till or program
-// may hold: it waits for it a few seconds, with the busy cursor from the
-// moment it finds it held until this ends.
+// The patience of one click with the files that another till or program
+// may hold: one deadline `length` from now for all of them, with the busy
+// cursor from the moment one is found held until this ends.
 class ArchiveWait {
 public:
-    explicit ArchiveWait(Frame& frame)
-        : m_frame(frame), m_patience{archive::kArchiveWait, [this] {
+    ArchiveWait(Frame& frame, std::chrono::milliseconds length)
+        : m_frame(frame), m_patience{length, [this] {
                                          if (!m_shown)
                                              m_frame.ShowWaiting(m_shown = true);
                                      }}
@@ -135,12 +140,12 @@ public:
             m_frame.ShowWaiting(false);
     }
 
-    [[nodiscard]] const archive::os::Patience& patience() const { return m_patience; }
+    [[nodiscard]] const archive::Patience& patience() const { return m_patience; }
 
 private:
     Frame& m_frame;
     bool m_shown = false;
-    archive::os::Patience m_patience;
+    archive::Patience m_patience;
 };
 
 }  // namespace dialog

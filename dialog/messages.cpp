@@ -48,6 +48,7 @@ std::u16string ReasonText(const std::error_code& error)
         {std::errc::operation_not_supported, u"operazione non possibile su questo disco"},
         {std::errc::function_not_supported, u"operazione non possibile su questo disco"},
         {std::errc::bad_file_descriptor, u"il file non \u00e8 pi\u00f9 aperto"},
+        {std::errc::invalid_seek, u"al suo posto c'\u00e8 qualcosa che non \u00e8 un file"},
     };
     for (const Reason& r : kReasons)
         if (error == std::make_error_condition(r.code))
@@ -65,12 +66,32 @@ std::u16string PathText(const std::filesystem::path& path)
 
 std::u16string RecordFailedText(const archive::FileStatus& status)
 {
-    std::u16string text = u"Conteggio NON registrato: impossibile scrivere il file archivio\n" + PathText(status.path) +
-                          u"\n(" + ReasonText(status.error) + u").\n";
+    const std::u16string reason = u"\n(" + ReasonText(status.error) + u").\n";
+    std::u16string text;
+    if (status.failure == archive::FileStatus::Failure::KeptTails)
+        text = u"Conteggio NON registrato: alla fine del file archivio\n" + PathText(status.path) +
+               u"\nc'\u00e8 un conteggio interrotto che va messo da parte nel file\n" +
+               PathText(archive::KeptTailsPath(status.path)) + u"\nma questo file non si pu\u00f2 scrivere" + reason;
+    else
+        text = u"Conteggio NON registrato: impossibile scrivere il file archivio\n" + PathText(status.path) + reason;
     if (status.torn)
-        text += u"L'ultima riga del file archivio potrebbe essere incompleta: controllarla nel file\n" +
-                PathText(status.path) + u"\nprima di registrare di nuovo.\n";
+        text += u"Una parte di questo conteggio pu\u00f2 essere rimasta alla fine del file archivio: "
+                u"la prossima registrazione la mette da parte nel file\n" +
+                PathText(archive::KeptTailsPath(status.path)) + u"\n";
     return text + u"Il conteggio resta sul foglio: premere di nuovo REGISTRA.";
+}
+
+std::u16string InterruptedCountText(const std::filesystem::path& keptPath)
+{
+    return u"Alla fine del file archivio c'era un conteggio interrotto prima di essere registrato "
+           u"(per esempio da una mancanza di corrente).\nLo trovate nel file\n" +
+           PathText(keptPath) + u"\nSe quel conteggio manca nell'archivio, registratelo di nuovo.";
+}
+
+std::u16string NoTrashText(const std::filesystem::path& path)
+{
+    return u"Il cestino non pu\u00f2 accogliere il file archivio\n" + PathText(path) +
+           u"\nCancellarlo per sempre? Non si potr\u00e0 recuperare.";
 }
 
 std::u16string ReportFailedText(const archive::FileStatus& status)

@@ -21,6 +21,11 @@ inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
 [[nodiscard]] std::u16string RecordFailedText(const archive::FileStatus& status);
 // The report was not written (or would have overwritten the archive).
 [[nodiscard]] std::u16string ReportFailedText(const archive::FileStatus& status);
+// The beginning of a count interrupted before it was recorded (a power cut)
+// was found at the archive's end and moved to `keptPath`.
+[[nodiscard]] std::u16string InterruptedCountText(const std::filesystem::path& keptPath);
+// The trash cannot take the archive: delete it for good?
+[[nodiscard]] std::u16string NoTrashText(const std::filesystem::path& path);
 // The archive could not be deleted, for `reason`.
 [[nodiscard]] std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16string_view reason);
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <string>
 
+#include "archive/file_wait.h"
 #include "dialog/dialog.h"
 #include "sheet/totals.h"
 
@@ -30,6 +32,9 @@ public:
     // The grand total from the count fields as they are now.
     [[nodiscard]] std::u16string CalcTotal();
 
+    // How long one click waits for an archive another till or program holds.
+    void SetArchiveWait(std::chrono::milliseconds length) { m_archiveWait = length; }
+
 protected:
     // The sheet's entries of the message map: the count fields' changes and
     // the hidden default button. True when `id` was one of them.
@@ -48,6 +53,7 @@ protected:
     std::u16string m_strTotal;                                // 1040
     std::u16string m_strFolder;                               // the program file's folder, without a trailing separator
     std::u16string m_strBaseName;                             // its name up to the first dot
+    std::chrono::milliseconds m_archiveWait = archive::kArchiveWait;
 
 private:
     Rules m_rules;

@@ -171,7 +171,10 @@ void CDeravDlg::OnBnClickedRegistra()
 
     UpdateData(true);
     const std::string line = m_edition.recordLine(m_frame.Now(), m_last, m_strTotal, m_strNote);
-    const archive::FileStatus appended = archive::AppendLine(archive, line, dialog::ArchiveWait(m_frame).patience());
+    const archive::FileStatus appended =
+        archive::AppendLine(archive, line, dialog::ArchiveWait(m_frame, m_archiveWait).patience());
+    if (!appended.keptAside.empty())
+        Tell(dialog::InterruptedCountText(appended.keptAside));
     if (!appended.ok()) {
         // The count stays on the sheet and can be recorded again.
         Tell(dialog::RecordFailedText(appended));
@@ -199,7 +202,7 @@ bool CDeravDlg::WriteReport()
         const std::u16string path = archive::WithTypeExtension(chosen->path, filters[filter].pattern);
         archive::FileStatus written;
         {
-            const dialog::ArchiveWait wait(m_frame);
+            const dialog::ArchiveWait wait(m_frame, m_archiveWait);
             written = archive::WriteReport(
                 ArchivePath(), std::filesystem::path(path), archive::KindOfReport(path), m_edition.report,
                 {archive::DateText(moment), archive::TimeText(moment), m_strNote}, wait.patience());
@@ -237,12 +240,22 @@ void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
         return;
     }
     if (status.type() != std::filesystem::file_type::regular) {
-        Tell(dialog::DeleteFailedText(archive, u"al suo posto c'\u00e8 qualcosa che non \u00e8 un file"));
+        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(std::make_error_code(std::errc::invalid_seek))));
         return;
     }
-    // Held while it goes, so no other till appends to it on its way out.
-    const archive::FileStatus removed = archive::RemoveArchive(
-        archive, dialog::ArchiveWait(m_frame).patience(), [&] { return m_frame.Delete(dialog::PathText(archive)); });
+    // Held while it goes, so no other till appends to it on its way out;
+    // not while a question waits for the user.
+    const auto remove = [&](dialog::Frame::Removal how) {
+        return archive::RemoveArchive(archive, dialog::ArchiveWait(m_frame, m_archiveWait).patience(),
+                                      [&] { return m_frame.Delete(dialog::PathText(archive), how); });
+    };
+    archive::FileStatus removed = remove(dialog::Frame::Removal::ToTrash);
+    if (removed.error == std::errc::operation_not_supported) {
+        if (m_frame.Ask(dialog::kWarningCaption, dialog::NoTrashText(archive), dialog::Buttons::YesNo) !=
+            dialog::Answer::Yes)
+            return;
+        removed = remove(dialog::Frame::Removal::ForGood);
+    }
     if (!removed.ok())
         Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(removed.error)));
 }

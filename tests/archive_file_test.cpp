@@ -1,3 +1,4 @@
+#include "archive/archive_lines.h"
 #include "archive/archive_file.h"
 
 #include <array>
@@ -452,7 +453,7 @@ std::thread CloseAfter(os::File& file, std::chrono::milliseconds after, std::ato
 os::File Hold(const fs::path& path, os::File::Mode mode)
 {
     std::error_code error;
-    os::File file = os::File::Open(path, mode, {}, error);
+    os::File file = os::File::Open(path, mode, error);
     EXPECT_FALSE(error) << error.message();
     return file;
 }
@@ -465,18 +466,18 @@ TEST(SharedArchiveTest, HeldArchiveIsWaitedForThenBusy)
     struct Case {
         const char* what;
         Mode held;
-        std::function<FileStatus(const os::Patience&)> act;
+        std::function<FileStatus(const Patience&)> act;
         std::string_view leaves;  // the archive afterwards, once it was waited for
         FileStatus::Failure busy = FileStatus::Failure::Open;
     };
     const std::string twice = std::string(kRecord) + std::string(kRecord);
     constexpr std::string_view kGone = "<gone>";
-    const auto append = [&](const os::Patience& p) { return AppendLine(path, kRecord, p); };
-    const auto read = [&](const os::Patience& p) {
+    const auto append = [&](const Patience& p) { return AppendLine(path, kRecord, p); };
+    const auto read = [&](const Patience& p) {
         return ReadArchive(
             path, [](const LineFields&) {}, p);
     };
-    const auto remove = [&](const os::Patience& p) {
+    const auto remove = [&](const Patience& p) {
         return RemoveArchive(path, p, [&] {
             std::error_code error;
             fs::remove(path, error);

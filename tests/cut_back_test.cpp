@@ -19,13 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/archive_lines.h"
 #include "archive/archive_file.h"
 #include "dialog/messages.h"
 #include "tests/test_files.h"
 
 namespace {
 
-bool failSync = false, failCut = false, failFolderSync = false, refuseLocks = false;
+bool failSync = false, failCut = false, failFolderSync = false;
+int refuseLocks = 0;  // the error every lock gets, or 0 for none
 // Bytes the next writes to regular files may still take before the disk is
 // full; negative for no limit.
 long writable = -1;
@@ -74,7 +76,7 @@ extern "C" int fcntl(int fd, int cmd, ...)
     void* const arg = va_arg(args, void*);
     va_end(args);
     if (refuseLocks && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW || cmd == F_SETLK || cmd == F_SETLKW)) {
-        errno = ENOLCK;
+        errno = refuseLocks;
         return -1;
     }
     return static_cast<int>(syscall(SYS_fcntl, fd, cmd, arg));
@@ -126,7 +128,7 @@ TEST(CutBackTest, AFailedCutBackIsTold)
         EXPECT_EQ(status.torn, c.told);
         EXPECT_EQ(ReadBytes(archive), older + c.left);
         const std::u16string text = dialog::RecordFailedText(status);
-        EXPECT_EQ(text.find(u"potrebbe essere incompleta") != std::u16string::npos, c.told);
+        EXPECT_EQ(text.find(u"la prossima registrazione la mette da parte") != std::u16string::npos, c.told);
         EXPECT_NE(text.find(archive.u16string()), std::u16string::npos) << "the file is named";
     }
 }
@@ -165,8 +167,8 @@ TEST(FolderSyncTest, ANewArchivesFolderIsSynced)
 
 // A disk that fills up in the middle of a record. Held, the archive is cut
 // back to what it was; on a folder without locks it is not, since its end
-// may be another till's record by then, and the next append takes the
-// piece out of the archive into the kept tails.
+// may be another till's record by then, and the next append ends the piece
+// on a line of its own, never cutting, and keeps a copy in the kept tails.
 TEST(NoLockTest, AFailedAppendIsCutBackOnlyWhereTheArchiveIsHeld)
 {
     const std::string older = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
@@ -175,30 +177,32 @@ TEST(NoLockTest, AFailedAppendIsCutBackOnlyWhereTheArchiveIsHeld)
     const std::string piece = record.substr(0, 12);
     struct Case {
         const char* what;
-        bool locks;
+        int lockError;  // what the folder answers a lock, 0 when it keeps them
         std::string afterFailure;
+        std::string afterNext;
         std::string kept;  // in the kept tails after the next append
     };
     const Case cases[] = {
-        {"held", true, older, "<missing>"},
-        {"no locks", false, older + piece, piece + "\r\n"},
+        {"held", 0, older, older + next, "<missing>"},
+        {"no lock service", ENOLCK, older + piece, older + piece + "\r\n" + next, piece + "\r\n"},
+        {"no lock support at all", ENOSYS, older + piece, older + piece + "\r\n" + next, piece + "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         numora_test::TempDir dir;
         const std::filesystem::path archive = dir.path() / "ArchivioNumora.csv";
         numora_test::WriteBytes(archive, older);
-        refuseLocks = !c.locks;
+        refuseLocks = c.lockError;
         writable = static_cast<long>(piece.size());
         const archive::FileStatus failed = archive::AppendLine(archive, record);
         writable = -1;
         EXPECT_EQ(failed.failure, archive::FileStatus::Failure::Write);
-        EXPECT_EQ(failed.torn, !c.locks) << "the message says the last line may be incomplete";
+        EXPECT_EQ(failed.torn, c.lockError != 0) << "the message says part of the count may be left";
         EXPECT_EQ(ReadBytes(archive), c.afterFailure);
 
         EXPECT_TRUE(archive::AppendLine(archive, next).ok());
-        refuseLocks = false;
-        EXPECT_EQ(ReadBytes(archive), older + next);
+        refuseLocks = 0;
+        EXPECT_EQ(ReadBytes(archive), c.afterNext);
         const std::filesystem::path kept = dir.path() / "ArchivioNumora-interrotte.csv";
         EXPECT_EQ(std::filesystem::exists(kept) ? ReadBytes(kept) : "<missing>", c.kept);
     }

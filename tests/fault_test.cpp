@@ -65,7 +65,10 @@ TEST(DiskFullTest, AppendWritesTheWholeRecordOrNothing)
         const FileStatus st = AppendLine(archive, kRecord);
         EXPECT_FALSE(st.ok()) << c.what;
         EXPECT_EQ(st.error, std::errc::no_space_on_device) << c.what << ": " << st.error.message();
+        // A torn line's piece that cannot be kept aside stops the record
+        // before the archive is touched.
         EXPECT_EQ(st.path, archive) << c.what;
+        EXPECT_EQ(st.failure, c.tail.empty() ? FileStatus::Failure::Write : FileStatus::Failure::KeptTails) << c.what;
         EXPECT_EQ(ReadBytes(archive), before) << c.what << ": a failed append changed the archive";
 
         // Room again: the same record goes in whole, on a line of its own,

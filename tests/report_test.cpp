@@ -214,7 +214,10 @@ TEST(WriteReportTest, UnwritableOutputFailsAndLeavesNoFile)
             EXPECT_FALSE(st.ok()) << out;
             EXPECT_EQ(st.path, out);
             EXPECT_TRUE(st.error) << out;
-            if (out != dir / "a-folder") {
+            if (out == dir / "full.html") {
+                // A device is no report file: refused before a byte is written.
+                EXPECT_EQ(st.error, std::errc::invalid_seek);
+            } else if (out != dir / "a-folder") {
                 EXPECT_FALSE(fs::exists(fs::symlink_status(out))) << out << " was left behind";
             }
         }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/os.h"
+#include "archive/os/os.h"
 #include "dialog/field_colours.h"
 #include "dialog/till_dialog.h"
 #include "win32/handles.h"
@@ -27,6 +27,17 @@ std::wstring Wide(std::u16string_view text)
 std::u16string U16(std::wstring_view text)
 {
     return std::u16string(text.begin(), text.end());
+}
+
+// Whether the recycle bin can take a file at `path`: it lies on a fixed disk
+// of this computer, reached by a drive letter.
+bool OnDiskWithRecycleBin(std::u16string_view path)
+{
+    wchar_t full[MAX_PATH];
+    if (GetFullPathNameW(Wide(path).c_str(), MAX_PATH, full, nullptr) == 0 || full[0] == L'\\' || full[1] != L':')
+        return false;
+    const wchar_t root[] = {full[0], L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) == DRIVE_FIXED;
 }
 
 // Whether a font family of that name is installed.
@@ -290,7 +301,7 @@ public:
     dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override
     {
         const int answer = MessageBoxW(m_hwnd, Wide(text).c_str(), Wide(caption).c_str(),
-                                       buttons == dialog::Buttons::YesNo ? MB_YESNO : MB_OK);
+                                       buttons == dialog::Buttons::YesNo ? MB_YESNO | MB_DEFBUTTON2 : MB_OK);
         switch (answer) {
         case IDOK: return dialog::Answer::Ok;
         case IDYES: return dialog::Answer::Yes;
@@ -342,9 +353,15 @@ public:
         ShellExecuteW(nullptr, L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOW);
     }
 
-    std::error_code Delete(std::u16string_view path) override
+    std::error_code Delete(std::u16string_view path, Removal how) override
     {
-        // Into the recycle bin, so that it can be taken back.
+        if (how == Removal::ForGood)
+            return DeleteFileW(Wide(path).c_str()) ? std::error_code() : archive::os::LastError();
+        // Into the recycle bin, so that it can be taken back. Only a fixed
+        // disk has one: the shell would delete a file on a share or a
+        // memory stick for good, saying nothing.
+        if (!OnDiskWithRecycleBin(path))
+            return std::make_error_code(std::errc::operation_not_supported);
         std::wstring from = Wide(path);
         from.push_back(L'\0');  // a list of names, ended by an empty one
         SHFILEOPSTRUCTW op{};

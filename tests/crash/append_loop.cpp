@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     const bool untilKilled = argc == 3;
     const int records = untilKilled ? 10000 : std::stoi(argv[3]);  // a bound, should no kill come
     // Other instances hold the archive for as long as an append takes.
-    const archive::os::Patience patience{archive::kArchiveWait, {}};
+    const archive::Patience patience{archive::kArchiveWait, {}};
     for (int index = 0; index < records; ++index) {
         const archive::FileStatus st = archive::AppendLine(archive, numora_test::CrashRecord(round, index), patience);
         if (!st.ok() && untilKilled) {

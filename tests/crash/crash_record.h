@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/archive_lines.h"
 #include "archive/archive_file.h"
 
 namespace numora_test {

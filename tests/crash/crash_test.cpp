@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/archive_lines.h"
 #include "archive/archive_file.h"
 #include "tests/crash/crash_record.h"
 #include "tests/test_files.h"

@@ -169,6 +169,11 @@ public:
     dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override
     {
         boxes.push_back({std::u16string(caption), std::u16string(text), buttons});
+        if (!answers.empty()) {
+            const dialog::Answer first = answers.front();
+            answers.pop_front();
+            return first;
+        }
         return answer;
     }
     std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
@@ -192,8 +197,11 @@ public:
     }
     void ShowWaiting(bool shown) override { waiting.push_back(shown); }
     void Open(std::u16string_view path) override { opened.emplace_back(path); }
-    std::error_code Delete(std::u16string_view path) override
+    std::error_code Delete(std::u16string_view path, Removal how) override
     {
+        removals.push_back(how);
+        if (how == Removal::ToTrash && !trash)
+            return std::make_error_code(std::errc::operation_not_supported);
         std::error_code error;
         std::filesystem::remove(std::filesystem::path(path), error);
         return error;
@@ -219,6 +227,8 @@ public:
     std::deque<std::optional<std::u16string>> savePaths;  // answered first, one a save dialog
     std::size_t saveFilter = 0;                           // the type chosen with it
     dialog::Answer answer = dialog::Answer::Closed;
+    std::deque<dialog::Answer> answers;  // answered first, one a message box
+    bool trash = true;                   // whether the trash takes the archive
 
     // --- And what the program asked of it --------------------------------------
     std::vector<Box> boxes;
@@ -227,6 +237,7 @@ public:
     std::vector<bool> waiting;                 // the busy cursor shown and taken away
     std::vector<dialog::FileFilter> filters;
     std::vector<std::u16string> opened;
+    std::vector<Removal> removals;
 
 private:
     const dialog::Template& m_resource;

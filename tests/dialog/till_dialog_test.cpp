@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/os.h"
+#include "archive/os/os.h"
 #include "dialog/control_ids.h"
 #include "editions/numora/numora_rules.h"
 #include "editions/orvanta/orvanta_rules.h"
@@ -570,7 +570,7 @@ TEST_F(TillDialogTest, AReportNeverReplacesAnyEditionsArchive)
 TEST_F(TillDialogTest, AnArchiveHeldByAnotherTillIsWaitedFor)
 {
     std::error_code error;
-    archive::os::File held = archive::os::File::Open(dlg.ArchivePath(), archive::os::File::Mode::Append, {}, error);
+    archive::os::File held = archive::os::File::Open(dlg.ArchivePath(), archive::os::File::Mode::Append, error);
     ASSERT_FALSE(error) << error.message();
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -507,7 +507,8 @@ struct Deletion {
     bool trash;                                         // the desktop has a trash
     bool gone;                                          // nothing left at the archive's path
     bool trashed;                                       // the archive's bytes are in the trash
-    const char* told;                                   // the reason shown, or nothing
+    const char* told;                                   // the reason or the question shown, or nothing
+    QMessageBox::StandardButton forGood = QMessageBox::NoButton;  // the answer to deleting it for good
 };
 
 TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
@@ -516,7 +517,9 @@ TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
     const auto file = [&](const fs::path& a) { numora_test::WriteBytes(a, older); };
     const Deletion cases[] = {
         {"an archive, a trash", file, true, true, true, nullptr},
-        {"an archive, no trash", file, false, true, false, nullptr},
+        {"an archive, no trash, deleted for good", file, false, true, false, "per sempre", QMessageBox::Yes},
+        {"an archive, no trash, kept", file, false, false, false, "per sempre", QMessageBox::No},
+        {"an archive, no trash, the box closed", file, false, false, false, "per sempre", QMessageBox::NoButton},
         {"no archive", [](const fs::path&) {}, true, true, false, nullptr},
         {"an empty folder", [](const fs::path& a) { fs::create_directory(a); }, true, false, false, "cartella"},
         {"a folder with files",
@@ -548,7 +551,7 @@ TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
         Open(till);
         Type("count5", QStringLiteral("1"));  // a count the deletion must not touch
         world.modifiers = Qt::ShiftModifier;
-        world.answer = QMessageBox::Yes;
+        world.answers = {QMessageBox::Yes, c.forGood};
         Click("registra");
 
         ASSERT_GE(world.texts.size(), 1);

@@ -27,6 +27,7 @@ public:
     qsizetype saveFilter = 0;                 // the type chosen with it
     bool realSaveDialog = false;              // the desktop's own save dialog instead
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QList<QMessageBox::StandardButton> answers;  // answered first, one a message box
 
     QStringList proposedNames;                    // what each save dialog proposed
     QList<qsizetype> proposedFilters;             // and the type it had selected
@@ -60,7 +61,7 @@ public:
         buttons << offered;
         captions << caption;
         texts << text;
-        return answer;
+        return answers.isEmpty() ? answer : answers.takeFirst();
     }
     void Open(const QString& path) override { opened << path; }
 };

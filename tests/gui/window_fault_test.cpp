@@ -1,10 +1,13 @@
 // The three windows when the machine says no: the archive's folder is a
-// file, read-only, or on a disk that fills up mid-record; the archive leads
-// to a device that is always full; the report cannot be written or is the
+// file, read-only, or on a disk that fills up mid-record; the archive or the
+// report is a device or a FIFO; the kept tails cannot be written; the
+// report cannot be written or is the
 // archive under another name; the archive cannot be deleted. Each time the
 // user is told what and why, and no count is lost: the archive is as it was
 // or one whole record longer, and a count that was not recorded stays on
 // the sheet for another try.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QTest>
 #include <filesystem>
@@ -119,14 +122,27 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
              fs::create_symlink(dir / "unplugged" / edition.archive, folder / edition.archive);
              return std::nullopt;
          }},
-        {"the archive leads to a device that is always full", QStringLiteral("disco pieno"),
-         [&](const fs::path& folder, std::string& skip, std::function<void()>&) -> std::optional<std::string> {
+        {"the archive leads to a device", QStringLiteral("non \u00e8 un file"),
+         [&](const fs::path& folder, std::string&, std::function<void()>&) -> std::optional<std::string> {
              fs::create_directory(folder);
-             if (!fs::exists("/dev/full"))
-                 skip = "/dev/full is missing";
-             else
-                 fs::create_symlink("/dev/full", folder / edition.archive);
+             fs::create_symlink("/dev/null", folder / edition.archive);
              return std::nullopt;
+         }},
+        {"a FIFO in the archive's place, read by no one", QStringLiteral("non \u00e8 un file"),
+         [&](const fs::path& folder, std::string&, std::function<void()>&) -> std::optional<std::string> {
+             fs::create_directory(folder);
+             EXPECT_EQ(::mkfifo((folder / edition.archive).c_str(), 0600), 0);
+             return std::nullopt;
+         }},
+        {"the kept tails cannot be written: a folder in their place", QStringLiteral("un conteggio interrotto"),
+         [&](const fs::path& folder, std::string&, std::function<void()>& clear) -> std::optional<std::string> {
+             fs::create_directory(folder);
+             const std::string before = kOlder + "20/03/2021;18";
+             WriteBytes(folder / edition.archive, before);
+             const fs::path kept = archive::KeptTailsPath(folder / edition.archive);
+             fs::create_directory(kept);
+             clear = [kept] { fs::remove(kept); };
+             return before;
          }},
         {"the disk fills up in the middle of the record", QStringLiteral("disco pieno"),
          [&](const fs::path& folder, std::string& skip, std::function<void()>& clear) -> std::optional<std::string> {
@@ -191,15 +207,23 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
             Click("registra");
             // A record's beginning at the archive's end is moved to the kept
             // tails first.
+            // tails first, and the user is told where it went.
             const std::size_t lines = before->rfind('\n') + 1;
+            const bool interrupted = lines < before->size();
             EXPECT_EQ(ReadBytes(archive), before->substr(0, lines) + edition.record);
-            if (lines < before->size()) {
-                EXPECT_EQ(ReadBytes(archive::KeptTailsPath(archive)), before->substr(lines) + "\r\n");
+            const fs::path kept = archive::KeptTailsPath(archive);
+            if (interrupted) {
+                EXPECT_EQ(ReadBytes(kept), before->substr(lines) + "\r\n");
+                ASSERT_GE(world.texts.size(), 1);
+                EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Alla fine del file archivio c'era un conteggio")));
+                EXPECT_TRUE(world.texts[0].contains(QString::fromStdString(kept.string()))) << "names its file";
             }
             EXPECT_EQ(edition.till ? SheetCleared() : SheetKept(), true);
             if (!edition.till) {
-                ASSERT_EQ(world.texts.size(), 1);
-                EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Registrato: 150.00")));
+                ASSERT_EQ(world.texts.size(), interrupted ? 2 : 1);
+                EXPECT_TRUE(world.texts.back().startsWith(QStringLiteral("Registrato: 150.00")));
+            } else {
+                EXPECT_EQ(world.texts.size(), interrupted ? 1 : 0) << "told more than once";
             }
         }
         Close();
@@ -239,13 +263,16 @@ TEST_P(TillFaultTest, ReportThatCannotBeWrittenIsToldAndNotOpened)
              WriteBytes(dir / "plain", "not a folder");
              return dir / "plain" / "report.html";
          }},
-        {"the report leads to a device that is always full", QStringLiteral("disco pieno"),
-         [](const fs::path& dir, std::unique_ptr<Mount>&, std::string& skip) {
-             if (!fs::exists("/dev/full"))
-                 skip = "/dev/full is missing";
-             else
-                 fs::create_symlink("/dev/full", dir / "full.csv");
-             return dir / "full.csv";
+        // Chosen in the save dialog, neither blocks the window nor is written.
+        {"the report leads to a device", QStringLiteral("non \u00e8 un file"),
+         [](const fs::path& dir, std::unique_ptr<Mount>&, std::string&) {
+             fs::create_symlink("/dev/null", dir / "null.csv");
+             return dir / "null.csv";
+         }},
+        {"the report is a FIFO read by no one", QStringLiteral("non \u00e8 un file"),
+         [](const fs::path& dir, std::unique_ptr<Mount>&, std::string&) {
+             EXPECT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+             return dir / "pipe.csv";
          }},
         {"a read-only folder", QStringLiteral("sola lettura"),
          [](const fs::path& dir, std::unique_ptr<Mount>& mount, std::string& skip) {
@@ -288,9 +315,7 @@ TEST_P(TillFaultTest, ReportThatCannotBeWrittenIsToldAndNotOpened)
             EXPECT_TRUE(world.opened.isEmpty()) << "a report that was not written was opened";
             EXPECT_EQ(ReadBytes(folder / edition.archive), before + edition.record);
             EXPECT_TRUE(SheetCleared()) << "the count was recorded; the sheet is ready for the next";
-            if (!fs::is_directory(target)) {
-                EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "a partial report was left";
-            }
+            EXPECT_FALSE(fs::is_regular_file(target)) << "a partial report was left";
             Close();
         }
         mount.reset();

@@ -6,16 +6,17 @@
 // and machines, tied to the open file rather than to the process, so two
 // windows of one program exclude each other too and closing another
 // descriptor of the same file drops nothing.
-#include "archive/os.h"
+#include "archive/os/os.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <utility>
-
-#include "archive/os_wait.h"
 
 namespace archive::os {
 namespace {
@@ -27,14 +28,17 @@ std::error_code Errno(int error)
 
 int OpenFlags(File::Mode mode)
 {
+    // Never blocking on a FIFO or a device met in a file's place; a regular
+    // file ignores the flag. Create empties the file once it is known to be one.
+    constexpr int kCommon = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
-    case File::Mode::Read: return O_RDONLY | O_CLOEXEC;
+    case File::Mode::Read: return O_RDONLY | kCommon;
     // Without O_EXCL, a link to a file not made yet is created through.
-    case File::Mode::Append: return O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
-    case File::Mode::Remove: return O_RDWR | O_CLOEXEC;
-    case File::Mode::Create: return O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    case File::Mode::Append: return O_RDWR | O_APPEND | O_CREAT | kCommon;
+    case File::Mode::Remove: return O_RDWR | kCommon;
+    case File::Mode::Create: return O_WRONLY | O_CREAT | kCommon;
     }
-    return O_RDONLY | O_CLOEXEC;
+    return O_RDONLY | kCommon;
 }
 
 int OpenPath(const std::filesystem::path& path, int flags)
@@ -55,6 +59,12 @@ int TryLock(int fd, short type)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
+// The answers of a file system that keeps no locks at all.
+bool NoLocksHere(int error)
+{
+    return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+}
+
 // Whether `path` still names the open file: a deletion or a move to the
 // trash may have taken it away while this instance waited for it.
 bool StillNamed(int fd, const std::filesystem::path& path)
@@ -65,53 +75,95 @@ bool StillNamed(int fd, const std::filesystem::path& path)
            open.st_ino == named.st_ino;
 }
 
-}  // namespace
-
-File File::Open(const std::filesystem::path& path, Mode mode, const Patience& patience, std::error_code& error)
+// Whether the open file lies on a disk of this computer rather than behind
+// a network or a FUSE program, by the file system's type.
+bool OnLocalDisk(int fd)
 {
-    error.clear();
-    Wait wait(patience);
-    const auto busy = [&] {
-        error = std::make_error_code(std::errc::device_or_resource_busy);
-        return File();
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    static constexpr unsigned long kRemote[] = {
+        0x6969,      // NFS
+        0x517B,      // SMB
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2
+        0x65735546,  // FUSE: sshfs, gvfs's smb:// and sftp://, virtiofs, ...
+        0x01021997,  // 9p
+        0x5346414F,  // AFS
+        0x6B414653,  // kAFS
+        0x00C36400,  // Ceph
+        0x73757245,  // Coda
+        0x564C,      // NCP
+        0x7461636F,  // OCFS2
+        0x01161970,  // GFS2
+        0x13661366,  // OrangeFS
+        0x0BD00BD0,  // Lustre
     };
-    for (;;) {
-        File file;
-        file.fd_ = OpenPath(path, OpenFlags(mode));
-        if (file.fd_ < 0 && mode == Mode::Remove && (errno == EACCES || errno == EROFS))
-            file.fd_ = OpenPath(path, O_RDONLY | O_CLOEXEC);  // a read-only archive is held against writers
-        if (file.fd_ < 0) {
-            error = Errno(errno);
-            return {};
-        }
-        if (mode == Mode::Create)
-            return file;
-
-        // The lock is tried again on the same open file until it comes or
-        // the wait is over; the file may have lost its name meanwhile.
-        const short type = (::fcntl(file.fd_, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
-        int locked;
-        while ((locked = TryLock(file.fd_, type)) == EAGAIN || locked == EACCES) {
-            if (!wait.Again())
-                return busy();
-        }
-        // A file system that keeps no locks holds nothing for anyone: work
-        // as before rather than refuse every count, knowing it is not held.
-        file.held_ = locked == 0;
-        if (locked != 0 && locked != ENOLCK && locked != EINVAL && locked != EOPNOTSUPP) {
-            error = Errno(locked);
-            return {};
-        }
-        if (StillNamed(file.fd_, path))
-            return file;
-        // Deleted or moved to the trash while this instance waited: the
-        // name's file now, a new archive perhaps.
-        if (!wait.Again())
-            return busy();
-    }
+    const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+    return std::find(std::begin(kRemote), std::end(kRemote), type) == std::end(kRemote);
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), held_(std::exchange(other.held_, false)) {}
+// Why what stands at `path` is not a regular file, or 0 when it is one.
+int NotRegular(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return 0;
+    return S_ISDIR(mode) ? EISDIR : ESPIPE;
+}
+
+}  // namespace
+
+File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& error)
+{
+    error.clear();
+    const auto fail = [&](int why) {
+        error = Errno(why);
+        return File();
+    };
+    File file;
+    file.fd_ = OpenPath(path, OpenFlags(mode));
+    if (file.fd_ < 0 && mode == Mode::Remove && (errno == EACCES || errno == EROFS))
+        file.fd_ = OpenPath(path, OpenFlags(Mode::Read));  // a read-only archive is held against writers
+    if (file.fd_ < 0) {
+        const int why = errno;
+        // A FIFO nobody reads refuses a writer that will not wait.
+        struct stat st {};
+        if (why == ENXIO && ::stat(path.c_str(), &st) == 0 && NotRegular(st.st_mode))
+            return fail(NotRegular(st.st_mode));
+        return fail(why);
+    }
+    struct stat st {};
+    if (::fstat(file.fd_, &st) != 0)
+        return fail(errno);
+    if (const int why = NotRegular(st.st_mode))
+        return fail(why);
+    const int flags = ::fcntl(file.fd_, F_GETFL);
+    (void)::fcntl(file.fd_, F_SETFL, flags & ~O_NONBLOCK);
+    file.local_ = OnLocalDisk(file.fd_);
+    if (mode == Mode::Create)
+        return ::ftruncate(file.fd_, 0) == 0 ? std::move(file) : fail(errno);
+
+    const int locked = TryLock(file.fd_, (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
+    if (locked == EAGAIN || locked == EACCES)
+        return fail(EBUSY);
+    // A file system that keeps no locks holds nothing for anyone: work as
+    // before rather than refuse every count, knowing it is not held.
+    if (locked != 0 && !NoLocksHere(locked))
+        return fail(locked);
+    file.held_ = locked == 0;
+    // Deleted or moved to the trash before it was held: the name's file
+    // now, a new archive perhaps, is tried next.
+    if (!StillNamed(file.fd_, path))
+        return fail(EBUSY);
+    return file;
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      held_(std::exchange(other.held_, false)),
+      local_(std::exchange(other.local_, false))
+{
+}
 
 File& File::operator=(File&& other) noexcept
 {
@@ -120,6 +172,7 @@ File& File::operator=(File&& other) noexcept
             (void)::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         held_ = std::exchange(other.held_, false);
+        local_ = std::exchange(other.local_, false);
     }
     return *this;
 }

@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "archive/os.h"
-#include "archive/os_wait.h"
+#include "archive/os/os.h"
 
 namespace archive::os {
 namespace {
@@ -58,37 +57,65 @@ bool Seek(HANDLE file, Offset at, DWORD from)
     return SetFilePointerEx(file, to, nullptr, from) != 0;
 }
 
+// Whether `path` lies on a disk of this computer: not a share reached by
+// its name ("\\server\share", "\\?\UNC\..."), nor a drive letter
+// mapped to one.
+bool OnLocalDisk(const std::filesystem::path& path)
+{
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0)
+            return false;
+        if (n < full.size()) {
+            full.resize(n);
+            break;
+        }
+        full.resize(n);
+    }
+    std::wstring_view name = full;
+    if (name.substr(0, 4) == L"\\\\?\\" || name.substr(0, 4) == L"\\\\.\\")
+        name.remove_prefix(4);
+    else if (name.substr(0, 2) == L"\\\\")
+        return false;  // \\server\share
+    if (name.size() < 2 || name[1] != L':')
+        return false;  // UNC\server\share, or a device
+    const wchar_t root[] = {name[0], L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) != DRIVE_REMOTE;
+}
+
 // The most one call reads or writes.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 
 }  // namespace
 
-File File::Open(const std::filesystem::path& path, Mode mode, const Patience& patience, std::error_code& error)
+File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& error)
 {
     error.clear();
     const Access a = AccessFor(mode);
-    Wait wait(patience);
-    for (;;) {
-        File file;
-        file.handle_ =
-            CreateFileW(path.c_str(), a.access, a.share, nullptr, a.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-        const DWORD failure = GetLastError();
-        if (file.isOpen()) {
-            error.clear();
-            file.held_ = mode != Mode::Create;  // the share mode holds it on every file system
-            file.append_ = mode == Mode::Append;
-            return file;
-        }
-        error = OpenError(path, failure);
-        if (mode == Mode::Create || error != std::errc::device_or_resource_busy || !wait.Again())
-            return {};
+    File file;
+    file.handle_ = CreateFileW(path.c_str(), a.access, a.share, nullptr, a.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!file.isOpen()) {
+        error = OpenError(path, GetLastError());
+        return {};
     }
+    // A pipe, a console or a device opened by its name is no file to keep
+    // records in.
+    if (GetFileType(Handle(file.handle_)) != FILE_TYPE_DISK) {
+        error = std::make_error_code(std::errc::invalid_seek);
+        return {};
+    }
+    file.held_ = mode != Mode::Create;  // the share mode holds it on every file system
+    file.local_ = OnLocalDisk(path);
+    file.append_ = mode == Mode::Append;
+    return file;
 }
 
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
       append_(std::exchange(other.append_, false)),
-      held_(std::exchange(other.held_, false))
+      held_(std::exchange(other.held_, false)),
+      local_(std::exchange(other.local_, false))
 {
 }
 
@@ -99,6 +126,7 @@ File& File::operator=(File&& other) noexcept
             CloseHandle(Handle(handle_));
         handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
         held_ = std::exchange(other.held_, false);
+        local_ = std::exchange(other.local_, false);
         append_ = std::exchange(other.append_, false);
     }
     return *this;

@@ -1,14 +1,14 @@
 // The archive's side of the operating system, one small contract with one
-// implementation per system (os_unix.cpp, os_win.cpp): files opened, read,
-// written, synced, cut back and held against the other instances that share
-// them, paths split and resolved. Nothing else in archive/ opens a file.
+// implementation per system (os_unix.cpp, os_win.cpp): regular files opened,
+// read, written, synced, cut back and held against the other instances that
+// share them, paths split and resolved. Nothing else in archive/ opens a
+// file. It never waits: a file another holds is refused as busy at once,
+// and archive/file_wait.h decides how long to try again.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -28,14 +28,6 @@ constexpr bool IsSeparator(char16_t c)
 
 using Offset = std::int64_t;
 
-// How long an instance waits for a file another instance or program holds,
-// and what it does once it finds the file held (the window shows that it
-// waits). After `most` it gives up with device_or_resource_busy.
-struct Patience {
-    std::chrono::milliseconds most{0};
-    std::function<void()> waiting;
-};
-
 class File {
 public:
     enum class Mode {
@@ -54,11 +46,14 @@ public:
         Create,
     };
 
-    // Opens `path`, waiting as `patience` says while another holds it. A
-    // file held by this instance is also its own under its name: one that
-    // was moved or replaced before it could be held is opened again, within
-    // the same wait. Nothing here waits longer than `patience.most`.
-    static File Open(const std::filesystem::path& path, Mode mode, const Patience& patience, std::error_code& error);
+    // Opens `path` once, without waiting for anything: device_or_resource_busy
+    // while another holds it, or when it lost its name before it could be
+    // held (moved or deleted meanwhile: the name's file may be a new one).
+    // Only a regular file is opened; a folder in its place is is_a_directory,
+    // anything else (a FIFO, a device, a socket) invalid_seek, found without
+    // ever blocking on it. Create empties the file only once it is known to
+    // be a regular one.
+    static File Open(const std::filesystem::path& path, Mode mode, std::error_code& error);
 
     File() = default;
     File(File&& other) noexcept;
@@ -73,6 +68,11 @@ public:
     // without byte-range locks): the file is used all the same, but its end
     // may be another instance's.
     [[nodiscard]] bool held() const { return held_; }
+    // Whether the end this instance sees is the file's end, and stays so
+    // while it is open: held, on a disk of this computer. Through a network
+    // or FUSE folder another computer's record may already lie past the end
+    // seen here (and its lock hold only there), so such a file is never cut.
+    [[nodiscard]] bool ownsEnd() const { return held_ && local_; }
 
     // Up to `size` bytes from the current place: how many came, 0 at the
     // end; on failure 0 with `error` set.
@@ -99,6 +99,7 @@ private:
     int fd_ = -1;
 #endif
     bool held_ = false;
+    bool local_ = false;
 };
 
 // Makes the name of a file created durable: the folder holding it is synced

@@ -1,0 +1,100 @@
+#include "archive/archive_names.h"
+
+#include "archive/os/os.h"
+#include "sheet/money.h"
+
+namespace archive {
+
+ProgramPlace SplitProgramPath(std::u16string_view programPath)
+{
+    std::size_t cut = programPath.size();
+    while (cut > 0 && !os::IsSeparator(programPath[cut - 1]))
+        --cut;
+    ProgramPlace place;
+    if (cut > 0)
+        place.folder = programPath.substr(0, cut - 1);
+    const std::u16string_view fileName = programPath.substr(cut);
+    // A program file here has no extension; its whole name names its archive.
+    place.baseName = fileName.substr(0, fileName.find(u'.'));
+    return place;
+}
+
+std::filesystem::path FileBeside(std::u16string_view folder, std::u16string_view name)
+{
+    std::u16string joined(folder);
+    joined += os::kSeparator;
+    joined += name;
+    return std::filesystem::path(joined);
+}
+
+std::filesystem::path ArchivePath(const ProgramPlace& place)
+{
+    return FileBeside(place.folder, u"Archivio" + place.baseName + u".csv");
+}
+
+namespace {
+
+constexpr std::u16string_view kCsv = u".csv", kKeptTails = u"-interrotte";
+
+// The file name without ".csv" in any case; empty when it has none.
+std::u16string_view WithoutCsv(std::u16string_view fileName)
+{
+    if (fileName.size() <= kCsv.size() || !sheet::EqualsNoCase(fileName.substr(fileName.size() - kCsv.size()), kCsv))
+        return {};
+    return fileName.substr(0, fileName.size() - kCsv.size());
+}
+
+// Where a name leads once every link on it is followed, also when the file
+// at its end does not exist yet: a link to where a new archive will be
+// created is that archive too.
+std::filesystem::path Destination(const std::filesystem::path& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = fs::weakly_canonical(name, ec);
+    if (ec)
+        return name;
+    // weakly_canonical leaves a last link alone when its target is missing.
+    for (int hops = 0; hops < 40 && fs::symlink_status(path, ec).type() == fs::file_type::symlink; ++hops) {
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        fs::path next = fs::weakly_canonical(path.parent_path() / target, ec);
+        if (ec)
+            break;
+        path = std::move(next);
+    }
+    return path;
+}
+
+}  // namespace
+
+std::filesystem::path KeptTailsPath(const std::filesystem::path& archivePath)
+{
+    std::filesystem::path kept = archivePath;
+    const std::u16string name = archivePath.filename().u16string();
+    std::u16string_view stem = WithoutCsv(name);
+    if (stem.empty())
+        stem = name;
+    return kept.replace_filename(std::u16string(stem) + std::u16string(kKeptTails) + std::u16string(kCsv));
+}
+
+bool NamedLikeArchive(std::u16string_view fileName)
+{
+    constexpr std::u16string_view kHead = u"Archivio";
+    const std::u16string_view stem = WithoutCsv(fileName);
+    const std::u16string_view basic = WithoutCsv(kBasicArchiveName);
+    const bool basicKept =
+        stem.size() == basic.size() + kKeptTails.size() && sheet::EqualsNoCase(stem.substr(basic.size()), kKeptTails);
+    return (stem.size() >= kHead.size() && sheet::EqualsNoCase(stem.substr(0, kHead.size()), kHead)) ||
+           sheet::EqualsNoCase(stem, basic) || (basicKept && sheet::EqualsNoCase(stem.substr(0, basic.size()), basic));
+}
+
+bool IsArchiveName(const std::filesystem::path& archivePath, const std::filesystem::path& outPath)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(archivePath, outPath, ec) || Destination(archivePath) == Destination(outPath) ||
+           NamedLikeArchive(outPath.filename().u16string()) || NamedLikeArchive(os::ExistingName(outPath));
+}
+
+}  // namespace archive

@@ -1,0 +1,45 @@
+// Where an edition's archive lies and what it is called, where the pieces a
+// power cut left at its end are kept, and which names no report may take:
+// every rule on the archive's names, in one place.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace archive {
+
+// The program file's folder and base name.
+struct ProgramPlace {
+    std::u16string folder;    // without a trailing separator; empty when the path has none
+    std::u16string baseName;  // the file name up to its first dot, or all of it without a dot
+};
+[[nodiscard]] ProgramPlace SplitProgramPath(std::u16string_view programPath);
+
+// A file named `name` in `folder`, joined with the platform's separator.
+[[nodiscard]] std::filesystem::path FileBeside(std::u16string_view folder, std::u16string_view name);
+
+// "Archivio" + base name + ".csv" beside the program.
+[[nodiscard]] std::filesystem::path ArchivePath(const ProgramPlace& place);
+
+// The basic edition's archive, whatever its program is called.
+inline constexpr std::u16string_view kBasicArchiveName = u"DirididuDuzer.csv";
+
+// Where the beginnings of records that a power cut left at an archive's end
+// are kept, beside it: "ArchivioNumora.csv" keeps them in
+// "ArchivioNumora-interrotte.csv", one per line, byte for byte.
+[[nodiscard]] std::filesystem::path KeptTailsPath(const std::filesystem::path& archivePath);
+
+// Whether a file name is one an edition gives its archive or its kept
+// tails: "Archivio", a name and ".csv", or the basic edition's, letters in
+// any case. The three programs share one folder, and so their archives do.
+[[nodiscard]] bool NamedLikeArchive(std::u16string_view fileName);
+
+// Whether a report written to `outPath` would replace an archive: the one
+// at `archivePath` under any name (links followed, made yet or not), or a
+// file any edition would read as its archive, by the name chosen or the
+// name the existing file has. Asked before the output is created and once
+// more after, when the name it was created under is known.
+[[nodiscard]] bool IsArchiveName(const std::filesystem::path& archivePath, const std::filesystem::path& outPath);
+
+}  // namespace archive

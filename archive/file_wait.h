@@ -1,0 +1,50 @@
+// How long one click waits for the files another instance or program holds
+// (a second window, another till through a shared folder, a spreadsheet
+// with the archive open), written once above the file contract for both
+// systems: the contract refuses a held file at once, and this tries again
+// until the click's deadline.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "archive/os/os.h"
+
+namespace archive {
+
+// How long an instance waits for an archive that another instance or
+// program holds: long enough for any append or report of another till,
+// short enough that a cashier waits it out.
+inline constexpr std::chrono::milliseconds kArchiveWait{5000};
+
+// One deadline for every file a click waits for, set when it is made, and
+// what to do each time a file is found held (the window shows that it
+// waits). The default waits for nothing.
+class Patience {
+public:
+    Patience() = default;
+    Patience(std::chrono::milliseconds most, std::function<void()> waiting)
+        : deadline_(std::chrono::steady_clock::now() + most), waiting_(std::move(waiting))
+    {
+    }
+
+    [[nodiscard]] std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+    void Waiting() const
+    {
+        if (waiting_)
+            waiting_();
+    }
+
+private:
+    std::chrono::steady_clock::time_point deadline_{};
+    std::function<void()> waiting_;
+};
+
+// Opens `path` as os::File::Open does, trying again while another holds it
+// until `patience`'s deadline; then fails with device_or_resource_busy.
+[[nodiscard]] os::File OpenFile(const std::filesystem::path& path, os::File::Mode mode, const Patience& patience,
+                                std::error_code& error);
+
+}  // namespace archive
