@@ -1,5 +1,6 @@
-#include "archive/archive_lines.h"
 #include "archive/archive_file.h"
+
+#include <sys/stat.h>
 
 #include <array>
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/archive_lines.h"
 #include "tests/test_files.h"
 
 namespace archive {
@@ -161,6 +163,15 @@ TEST(AppendLineTest, AppendsACompleteLine)
         {"after a whole record unended", older, older + "\r\n" + line},
         {"after a whole record and its CR", older + "\r", older + "\r\n" + line},
         {"after a whole record and zero bytes", older + zeros33, older + "\r\n" + line},
+        // Zero bytes inside a leftover's data: its length reached the disk
+        // before some of its bytes, so it was never confirmed; what else it
+        // holds is kept aside, without the zeros.
+        {"after a record with zero bytes inside", older + "\r\n17/12/2026;10:16;;;;;5" + std::string(8, '\0') + ";nota;",
+         older + "\r\n" + line, "17/12/2026;10:16;;;;;5;nota;\r\n"},
+        {"after zero bytes and a record's beginning", older + "\r\n" + zeros33 + "17/12/2026;10",
+         older + "\r\n" + line, "17/12/2026;10\r\n"},
+        {"after zero bytes and a whole record", older + "\r\n" + zeros33 + older, older + "\r\n" + line,
+         older + "\r\n"},
     };
     for (const AppendCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,6 +184,7 @@ TEST(AppendLineTest, AppendsACompleteLine)
         EXPECT_EQ(ReadBytes(path), c.after);
         const fs::path kept = dir / "ArchivioNumora-interrotte.csv";
         EXPECT_EQ(fs::exists(kept) ? ReadBytes(kept) : "<missing>", c.kept);
+        EXPECT_EQ(st.keptAside, c.kept == "<missing>" ? fs::path() : kept) << "the window is told where it went";
     }
 }
 
@@ -230,22 +242,23 @@ TEST(AppendLineTest, ReportsWhatCannotBeWritten)
     TempDir dir;
     WriteBytes(dir / "plain-file", "not a folder");
     fs::create_directory(dir / "a-folder");
-    const bool haveDevFull = fs::exists("/dev/full");
-    if (haveDevFull)
-        fs::create_symlink("/dev/full", dir / "full.csv");
 
     struct FailCase {
         const char* what;
         fs::path path;
+        std::errc error = std::errc{};  // when it says which
     };
     std::vector<FailCase> cases = {
-        {"the path is a folder", dir / "a-folder"},
+        {"the path is a folder", dir / "a-folder", std::errc::is_a_directory},
         {"the folder is a file", dir / "plain-file" / "ArchivioNumora.csv"},
         {"the folder is missing", dir / "no-such-folder" / "ArchivioNumora.csv"},
     };
-    if (haveDevFull)
-        cases.push_back({"the device is full", dir / "full.csv"});
 #ifndef _WIN32
+    // Never blocking on what is not a file: a FIFO nobody reads, a device.
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir / "null.csv");
+    cases.push_back({"a FIFO", dir / "pipe.csv", std::errc::invalid_seek});
+    cases.push_back({"a device", dir / "null.csv", std::errc::invalid_seek});
     fs::create_symlink("loop.csv", dir / "loop.csv");
     fs::create_symlink(dir / "no-such-folder" / "ArchivioNumora.csv", dir / "nowhere.csv");
     cases.push_back({"the name is a link to itself", dir / "loop.csv"});
@@ -258,11 +271,50 @@ TEST(AppendLineTest, ReportsWhatCannotBeWritten)
         EXPECT_FALSE(st.ok()) << c.what;
         EXPECT_EQ(st.path, c.path) << c.what;
         EXPECT_TRUE(st.error) << c.what;
+        if (c.error != std::errc{}) {
+            EXPECT_EQ(st.error, c.error) << c.what << ": " << st.error.message();
+        }
     }
     EXPECT_EQ(ReadBytes(dir / "plain-file"), "not a folder");
     EXPECT_TRUE(fs::is_empty(dir / "a-folder"));
-    if (!haveDevFull)
-        GTEST_SKIP() << "/dev/full is missing; the full-device case was not run";
+}
+
+// A record's beginning at the archive's end that cannot be kept aside: the
+// record is refused and the archive stays exactly as it was, so the
+// beginning never becomes a row of the report.
+TEST(AppendLineTest, ABeginningThatCannotBeKeptAsideStopsTheRecord)
+{
+    const std::string older = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
+    const std::string torn = older + "14/03/2020;18:";
+    const std::string line = "21/03/2021;09:05;;;;;5,00;x;\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& kept)> make;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {"a folder in the kept tails' place", [](const fs::path& kept) { fs::create_directory(kept); },
+         std::errc::is_a_directory},
+#ifndef _WIN32
+        {"a link into a missing folder",
+         [](const fs::path& kept) { fs::create_symlink(kept.parent_path() / "gone" / "x.csv", kept); },
+         std::errc::no_such_file_or_directory},
+        {"a FIFO", [](const fs::path& kept) { ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0); }, std::errc::invalid_seek},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path path = dir / "ArchivioNumora.csv";
+        WriteBytes(path, torn);
+        c.make(KeptTailsPath(path));
+        const FileStatus st = AppendLine(path, line, {std::chrono::milliseconds(200), {}});
+        EXPECT_EQ(st.failure, FileStatus::Failure::KeptTails);
+        EXPECT_EQ(st.error, c.error) << st.error.message();
+        EXPECT_EQ(st.path, path);
+        EXPECT_TRUE(st.keptAside.empty());
+        EXPECT_EQ(ReadBytes(path), torn);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -557,6 +609,31 @@ TEST(SharedArchiveTest, RemovingAMissingArchiveDoesNothing)
                     return std::error_code();
                 }).ok());
     EXPECT_FALSE(called);
+}
+
+// The kept tails held by another program while the archive is held too: one
+// deadline for both, not one wait after the other, and then nothing changes.
+TEST(AppendLineTest, OneDeadlineForTheArchiveAndItsKeptTails)
+{
+    TempDir dir;
+    const fs::path path = dir / "ArchivioNumora.csv";
+    const std::string torn = "14/03/2020;18:";
+    WriteBytes(path, torn);
+    WriteBytes(KeptTailsPath(path), "");
+    std::error_code error;
+    os::File keptHeld = os::File::Open(KeptTailsPath(path), os::File::Mode::Append, error);
+    os::File archiveHeld = os::File::Open(path, os::File::Mode::Append, error);
+    ASSERT_FALSE(error) << error.message();
+    std::atomic<bool> released = false;
+    std::thread other = CloseAfter(archiveHeld, std::chrono::milliseconds(600), released);
+    const auto start = std::chrono::steady_clock::now();
+    const FileStatus st = AppendLine(path, "21/03/2021;09:05;;;;;5,00;x;\r\n", {std::chrono::milliseconds(1000), {}});
+    const auto waited = std::chrono::steady_clock::now() - start;
+    other.join();
+    EXPECT_EQ(st.failure, FileStatus::Failure::KeptTails);
+    EXPECT_EQ(st.error, std::errc::device_or_resource_busy);
+    EXPECT_LT(waited, std::chrono::milliseconds(1400)) << "the kept tails had a deadline of their own";
+    EXPECT_EQ(ReadBytes(path), torn);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ public:
     // folder keeps no locks (NFS without its lock service, an SMB mount
     // without byte-range locks): the file is used all the same, but its end
     // may be another instance's.
-    [[nodiscard]] bool held() const { return held_; }
+    [[nodiscard]] bool held() const { return held_ && local_; }
     // Whether the end this instance sees is the file's end, and stays so
     // while it is open: held, on a disk of this computer. Through a network
     // or FUSE folder another computer's record may already lie past the end

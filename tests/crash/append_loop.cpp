@@ -38,9 +38,10 @@ int main(int argc, char** argv)
     const archive::Patience patience{archive::kArchiveWait, {}};
     for (int index = 0; index < records; ++index) {
         const archive::FileStatus st = archive::AppendLine(archive, numora_test::CrashRecord(round, index), patience);
-        if (!st.ok() && untilKilled) {
+        if (!st.ok()) {
             std::fprintf(stderr, "append failed: %s\n", st.error.message().c_str());
-            return 1;
+            if (untilKilled)
+                return 1;
         }
         if (!Say((st.ok() ? "" : "!") + std::to_string(index) + "\n"))
             return 1;

@@ -14,6 +14,10 @@
 
 namespace numora_test {
 
+// Rounds from here on have short records only, a till's own size, each one
+// written by a single call.
+inline constexpr int kShortRounds = 1000000;
+
 inline std::string CrashRecord(int round, int index)
 {
     std::uint64_t h = static_cast<std::uint64_t>(round) * 1000003u + static_cast<std::uint64_t>(index);
@@ -22,7 +26,7 @@ inline std::string CrashRecord(int round, int index)
     h ^= h >> 31;
     // Mostly short, as a till's records are; every fourth one spans many
     // pages, so that a kill can land in the middle of its write.
-    const std::size_t length = index % 4 == 3 ? 64 * 1024 + h % (256 * 1024) : 10 + h % 90;
+    const std::size_t length = index % 4 == 3 && round < kShortRounds ? 64 * 1024 + h % (256 * 1024) : 10 + h % 90;
     std::string payload(length, ' ');
     for (std::size_t i = 0; i < length; ++i)
         payload[i] = static_cast<char>('a' + (h + i * 7) % 26);

@@ -37,6 +37,7 @@
 #include "archive/archive_file.h"
 #include "archive/report.h"
 #include "editions/numora/numora_rules.h"
+#include "tests/required.h"
 #include "tests/test_files.h"
 
 extern char** environ;
@@ -1052,7 +1053,7 @@ TEST(CrashStatesTest, EveryStateACutLeavesKeepsTheConfirmedRecordsAndTakesTheNex
 {
     TempDir dir;
     if (const std::string why = WhyNoTracing(dir.path()); !why.empty())
-        GTEST_SKIP() << why;
+        NUMORA_SKIP_OUTSIDE_CI(why);
     CheckFolder checks(dir / "checks");
     fs::create_directories(dir / "checks");
 

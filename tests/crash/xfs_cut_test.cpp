@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_file.h"
+#include "tests/required.h"
 #include "tests/crash/crash_record.h"
 #include "tests/mounts.h"
 #include "tests/test_files.h"
@@ -464,9 +465,9 @@ TEST(XfsCutTest, PowerCutsLoseNoConfirmedRecordAndLeaveOnlyATornTail)
     ASSERT_GT(cuts, 0) << "NUMORA_XFS_CUTS must be a count of cuts";
     const std::string mkfs = FindProgram("mkfs.xfs"), xfsIo = FindProgram("xfs_io");
     if (mkfs.empty() || xfsIo.empty())
-        GTEST_SKIP() << "mkfs.xfs or xfs_io is missing (Debian's xfsprogs)";
+        NUMORA_SKIP_OUTSIDE_CI("mkfs.xfs or xfs_io is missing (Debian's xfsprogs)");
     if (const std::string& why = numora_test::PrivateMounts(); !why.empty())
-        GTEST_SKIP() << why;
+        NUMORA_SKIP_OUTSIDE_CI(why);
 
     TempDir dir;
     const fs::path image = dir / "disk.img", mountPoint = dir / "disk";
@@ -485,10 +486,10 @@ TEST(XfsCutTest, PowerCutsLoseNoConfirmedRecordAndLeaveOnlyATornTail)
 
     LoopDevice loop(image);
     if (!loop.why.empty())
-        GTEST_SKIP() << loop.why;
+        NUMORA_SKIP_OUTSIDE_CI(loop.why);
     XfsMount disk(loop.path(), mountPoint);
     if (const int error = disk.Mount(); error != 0)
-        GTEST_SKIP() << "cannot mount XFS here (" << std::strerror(error) << ")";
+        NUMORA_SKIP_OUTSIDE_CI("cannot mount XFS here (" << std::strerror(error) << ")");
     const fs::path shop = mountPoint / "cassa";
     fs::create_directory(shop);
 

@@ -1,5 +1,6 @@
 // At home on an Italian desktop: Qt's own buttons speak Italian, and every
 // field and button of each edition has a name a screen reader can speak.
+#include <QTest>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -55,6 +56,13 @@ TEST(QtTranslationTest, MessageBoxAndSaveDialogSpeakItalian)
                                     QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(Plain(box->button(QMessageBox::Yes)->text()), QStringLiteral("Sì"));
     EXPECT_EQ(Plain(box->button(QMessageBox::No)->text()), QStringLiteral("No"));
+    {
+        // Enter alone never deletes: it answers No.
+        const auto asked = MakeMessageBox(nullptr, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        asked->show();
+        QTest::keyClick(asked.get(), Qt::Key_Return);
+        EXPECT_EQ(asked->clickedButton(), asked->button(QMessageBox::No));
+    }
 
     // The deletion prompt as an Italian shopkeeper sees it, for a person to look at.
     box->show();
