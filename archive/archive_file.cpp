@@ -10,45 +10,28 @@ namespace {
 
 constexpr os::Offset kCopyBlock = os::Offset{1} << 16;
 
-// What follows an archive's last line feed: nothing, or what a power cut or
-// a failed append left there.
-struct Tail {
-    os::Offset start = 0;  // just past the last line feed
-    leftover::Shape shape;
-    char last = '\n';  // its last byte that is not zero
-};
-
-// The tail, found backwards from `size` a block at a time: one small read
-// when the archive ends with its line end, as it does but after a fault.
-std::error_code FindTail(const os::File& file, os::Offset size, Tail& tail)
+// The archive's leftover (leftover.h), found backwards from `size`: one
+// read when its last line is a record's, as it is but after a fault.
+std::error_code FindLeftover(const os::File& file, os::Offset size, leftover::Shape& shape)
 {
-    tail = Tail{};
-    os::Offset dataEnd = -1;
-    char block[4096];
-    bool found = false;
-    for (os::Offset end = size; end > 0 && !found;) {
-        const os::Offset from = end == size ? end - 1 : std::max<os::Offset>(0, end - os::Offset{sizeof block});
+    leftover::BackwardScan scan;
+    std::string block(4096, '\0');
+    os::Offset end = size;
+    for (bool more = true; more;) {
+        if (end == 0) {
+            scan.AtStart();
+            break;
+        }
+        const os::Offset from = std::max<os::Offset>(0, end - static_cast<os::Offset>(block.size()));
         std::error_code error;
         const std::size_t want = static_cast<std::size_t>(end - from);
-        if (file.ReadAt(from, block, want, error) != want)
+        if (file.ReadAt(from, block.data(), want, error) != want)
             return error ? error : std::make_error_code(std::errc::io_error);
-        for (std::size_t i = want; i-- > 0;) {
-            const char c = block[i];
-            if (c == '\n') {
-                tail.start = from + static_cast<os::Offset>(i) + 1;
-                found = true;
-                break;
-            }
-            if (c != '\0' && dataEnd < 0) {
-                dataEnd = from + static_cast<os::Offset>(i) + 1;
-                tail.last = c;
-            }
-            tail.shape.zeroInData |= c == '\0' && dataEnd >= 0;
-            tail.shape.separators += c == ';';
-        }
+        more = scan.Take(from, block.data(), want);
         end = from;
+        block.resize(static_cast<std::size_t>(kCopyBlock));  // a long last line: larger steps
     }
-    tail.shape.data = dataEnd < 0 ? 0 : static_cast<std::size_t>(dataEnd - tail.start);
+    shape = scan.shape();
     return {};
 }
 
@@ -109,8 +92,8 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
         return fail(FileStatus::Failure::Open, openError);
 
     os::Offset size = 0;
-    Tail tail;
-    if (std::error_code error = file.Size(size); error || (error = FindTail(file, size, tail)))
+    leftover::Shape tail;
+    if (std::error_code error = file.Size(size); error || (error = FindLeftover(file, size, tail)))
         return fail(FileStatus::Failure::Read, error);
 
     // Where the record goes, what ends the leftover before it, and what
@@ -119,13 +102,12 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
     std::string_view lineEnd;
     std::filesystem::path keptAside;
     const auto separators = static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
-    const leftover::Kind kind = leftover::KindOf(static_cast<std::size_t>(size - tail.start), tail.shape, separators);
-    const os::Offset dataEnd = tail.start + static_cast<os::Offset>(tail.shape.data);
+    const leftover::Kind kind = leftover::KindOf(size, tail, separators);
     if (kind == leftover::Kind::Beginning) {
         // What anyone typed is kept before anything else happens, or nothing
         // happens at all.
         const std::filesystem::path keptPath = KeptTailsPath(path);
-        if (const std::error_code error = KeepTail(file, tail.start, dataEnd, keptPath, patience))
+        if (const std::error_code error = KeepTail(file, tail.start, tail.dataEnd, keptPath, patience))
             return fail(FileStatus::Failure::KeptTails, error);
         if (file.ownsEnd())
             keptAside = keptPath;
@@ -138,10 +120,10 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
             std::error_code error;
             if (file.ReadAt(size - 1, &last, 1, error) != 1)
                 return fail(FileStatus::Failure::Read, error ? error : std::make_error_code(std::errc::io_error));
-            lineEnd = last == '\r' ? "\n" : "\r\n";
+            lineEnd = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
         } else if (kind == leftover::Kind::Whole) {
-            at = dataEnd;
-            lineEnd = tail.last == '\r' ? "\n" : "\r\n";
+            at = tail.dataEnd;
+            lineEnd = "\r\n";
         } else {
             at = tail.start;
         }

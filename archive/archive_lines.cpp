@@ -7,7 +7,6 @@
 #include <cstring>
 #include <tuple>
 
-#include "archive/leftover.h"
 #include "archive/line_bytes.h"
 
 namespace archive {
@@ -54,7 +53,7 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const Patience& pa
 bool ArchiveLines::Next(ArchiveLine& line)
 {
     while (NextLine(line)) {
-        if (line.closed != 0 || !leftover::IsZeroLine(line.text))
+        if (!line.zero)
             return true;
     }
     return false;
@@ -66,7 +65,7 @@ bool ArchiveLines::NextLine(ArchiveLine& line)
     // two searches for an archive line, and no branch per field or
     // character.
     std::size_t closed = 0;
-    bool markup = false;
+    bool markup = false, zero = false;
     for (std::size_t offset = 0;; offset += kChunk) {
         if (!Fill(offset))
             return false;
@@ -77,6 +76,7 @@ bool ArchiveLines::NextLine(ArchiveLine& line)
         const std::uint64_t before = (feeds & (0 - feeds)) - 1;  // every bit when there is no feed
         std::uint64_t semicolons = marks.semicolons & before & read;
         markup |= (marks.markup & before & read) != 0;
+        zero |= (marks.zeros & before & read) != 0;
         // Eight slots filled whatever was found: the ones past the fields
         // found are written over or never read.
         std::size_t found = 0;
@@ -87,7 +87,7 @@ bool ArchiveLines::NextLine(ArchiveLine& line)
         }
         closed = std::min(closed + found, kFields);
         if (feeds != 0) {
-            Hand(line, offset + static_cast<std::size_t>(std::countr_zero(feeds)), closed, markup);
+            Hand(line, offset + static_cast<std::size_t>(std::countr_zero(feeds)), closed, markup, zero);
             return true;
         }
         if (valid < kChunk)
@@ -95,7 +95,7 @@ bool ArchiveLines::NextLine(ArchiveLine& line)
     }
 }
 
-void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup)
+void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup, bool zero)
 {
     const char* const start = block_.get() + begin_;
     std::size_t end = feed;
@@ -112,6 +112,7 @@ void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed,
     }
     line.closed = closed;
     line.markup = markup;
+    line.zero = zero;
     begin_ += feed + 1;
 }
 

@@ -27,7 +27,7 @@ using LineFields = std::array<std::string_view, 8>;
 // Hands every complete line of the archive to `onLine`, in file order,
 // holding it against writers meanwhile (waiting for it as `patience` says).
 // Lines may be of any length; a last line without a line end is not a line
-// yet, and a line of zero bytes alone (a power cut's) is none. A missing
+// yet, and a line holding a zero byte (a power cut's) is none. A missing
 // archive is created empty, its name made durable, and has no lines.
 FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
                        const Patience& patience = {});
@@ -43,6 +43,7 @@ struct ArchiveLine {
     LineFields fields;       // as SplitLine gives them
     std::size_t closed = 0;  // how many fields a ";" closed, at most eight
     bool markup = false;     // the line holds "&", "<", ">" or a double quote
+    bool zero = false;       // the line holds a zero byte: no record (leftover.h)
 };
 
 // The block size the report reads and writes with: large enough that the
@@ -58,7 +59,7 @@ public:
 
     // The next complete line. False at the end of the archive (a last line
     // without its line end is not a line yet) or when reading failed. A
-    // line of zero bytes alone is passed over.
+    // line holding a zero byte is no record and is passed over.
     [[nodiscard]] bool Next(ArchiveLine& line);
 
     // Whether the archive was opened and read to its end without a fault.
@@ -71,7 +72,7 @@ private:
     [[nodiscard]] bool NextLine(ArchiveLine& line);
     [[nodiscard]] bool Fill(std::size_t& offset);
     void Refill();
-    void Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup);
+    void Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup, bool zero);
 
     std::filesystem::path path_;
     FileStatus::Failure failure_ = FileStatus::Failure::None;

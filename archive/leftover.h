@@ -1,47 +1,127 @@
-// What may follow an archive's last line feed: the leftover of a power cut
-// or of a failed append, never a record the program confirmed (every
-// confirmed record was synced with its line end). Decided here for the
-// append, which deals with it, and for the reader, which skips the zero
-// lines an older version left.
+// What may follow an archive's last record: the leftover of a power cut or
+// of a failed append, never a record the program confirmed (every confirmed
+// record was synced with its line end, and no record holds a zero byte).
+// Decided here for the append, which deals with it, and for the reader,
+// which never shows a line holding a zero byte.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include <cstdint>
 
 namespace archive::leftover {
 
-// What a leftover's bytes hold, gathered by whoever reads them.
+// Where an archive's leftover starts and what it holds: the bytes after its
+// last line that is a record's, which are the unterminated tail after the
+// last line feed and any whole lines before it that hold a zero byte (a
+// power cut left them where a write's length reached the disk before some
+// of its data).
 struct Shape {
-    std::size_t data = 0;        // bytes up to its last one that is not zero
+    std::int64_t start = 0;      // where the leftover starts
+    std::int64_t dataEnd = 0;    // past its last byte that is neither zero nor a line end; `start` when none
     std::size_t separators = 0;  // its ";"
-    bool zeroInData = false;     // a zero byte before its last other byte
+    bool zeroInData = false;     // a zero byte before its last byte that is not zero
 };
 
 enum class Kind {
-    None,       // nothing after the last line feed
-    Zeros,      // zero bytes only: a new length that reached the disk before its data
+    None,       // nothing after the last record
+    Zeros,      // zero bytes and line ends only
     Beginning,  // a record's beginning (fewer ";" than a record, or zeros inside: never confirmed)
     Whole,      // a record with all its ";" and no zero inside, only its line end missing
 };
 
-// The kind of a leftover of `length` bytes shaped `shape`, before a record
-// with `recordSeparators` ";".
-[[nodiscard]] constexpr Kind KindOf(std::size_t length, const Shape& shape, std::size_t recordSeparators)
+// The kind of the leftover `shape` of an archive of `size` bytes, before a
+// record with `recordSeparators` ";".
+[[nodiscard]] constexpr Kind KindOf(std::int64_t size, const Shape& shape, std::size_t recordSeparators)
 {
-    if (length == 0)
+    if (shape.start == size)
         return Kind::None;
-    if (shape.data == 0)
+    if (shape.dataEnd == shape.start)
         return Kind::Zeros;
     if (shape.zeroInData || shape.separators < recordSeparators)
         return Kind::Beginning;
     return Kind::Whole;
 }
 
-// Whether a line is zero bytes alone: an older version ended a power cut's
-// zeros as a line. No record, and not shown.
-[[nodiscard]] constexpr bool IsZeroLine(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of('\0') == std::string_view::npos;
-}
+// Finds the leftover from the archive's bytes read backwards from its end,
+// a block at a time: usually the last line alone tells.
+class BackwardScan {
+public:
+    // Takes the `size` bytes at `at`, which come right before those taken so
+    // far; false once the leftover's start is known, and then `shape` is.
+    [[nodiscard]] bool Take(std::int64_t at, const char* bytes, std::size_t size)
+    {
+        for (std::size_t i = size; i-- > 0;) {
+            const char c = bytes[i];
+            const std::int64_t past = at + static_cast<std::int64_t>(i) + 1;
+            if (c == '\n') {
+                // The line after this feed is whole: a record's ends the leftover.
+                if (inLine_ && !line_.zero) {
+                    shape_.start = candidate_;
+                    return Done();
+                }
+                Accept();
+                candidate_ = past;
+                inLine_ = true;
+                line_.lastNonZero = past;  // the feed ends the line before it
+                continue;
+            }
+            if (c == '\0') {
+                line_.zero = true;
+                line_.zeroInData |= line_.lastNonZero >= 0 || lastNonZero_ >= 0;
+            } else {
+                if (line_.lastNonZero < 0)
+                    line_.lastNonZero = past;
+                if (c != '\r' && line_.lastData < 0)
+                    line_.lastData = past;
+            }
+            line_.separators += c == ';';
+        }
+        return true;
+    }
+
+    // Told that the bytes taken reach the archive's start.
+    void AtStart()
+    {
+        if (inLine_ && !line_.zero) {
+            shape_.start = candidate_;
+        } else {
+            Accept();
+            shape_.start = 0;
+        }
+        (void)Done();
+    }
+
+    [[nodiscard]] const Shape& shape() const { return shape_; }
+
+private:
+    struct Line {
+        std::size_t separators = 0;
+        std::int64_t lastNonZero = -1, lastData = -1;
+        bool zero = false, zeroInData = false;
+    };
+
+    // The line scanned belongs to the leftover.
+    void Accept()
+    {
+        shape_.separators += line_.separators;
+        if (lastNonZero_ < 0)
+            lastNonZero_ = line_.lastNonZero;
+        if (lastData_ < 0)
+            lastData_ = line_.lastData;
+        shape_.zeroInData |= line_.zeroInData;
+        line_ = {};
+    }
+    bool Done()
+    {
+        shape_.dataEnd = lastData_ < 0 ? shape_.start : lastData_;
+        return false;
+    }
+
+    Shape shape_;
+    Line line_;
+    std::int64_t candidate_ = 0;  // past the feed that ends the line being scanned
+    bool inLine_ = false;         // a feed was met: the line being scanned ends with one
+    std::int64_t lastNonZero_ = -1, lastData_ = -1;
+};
 
 }  // namespace archive::leftover

@@ -40,11 +40,11 @@ inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char c)
     return ZeroBytes(word ^ (kEveryByte * c));
 }
 
-// What the 64 bytes at `at` hold, bit i for byte i: ";", line feeds, and
-// "&", "<", ">" or a double quote. "<" and ">" differ only in bit 1, a
-// double quote and "&" only in bit 2, so one comparison finds each pair.
+// What the 64 bytes at `at` hold, bit i for byte i: ";", line feeds, "&",
+// "<", ">" or a double quote, and zero bytes. "<" and ">" differ only in bit
+// 1, a double quote and "&" only in bit 2, so one comparison finds each pair.
 struct Marks {
-    std::uint64_t semicolons = 0, feeds = 0, markup = 0;
+    std::uint64_t semicolons = 0, feeds = 0, markup = 0, zeros = 0;
     bool operator==(const Marks&) const = default;
 };
 
@@ -60,6 +60,7 @@ inline Marks StructureMarksPortable(const char* at)
         marks.feeds |= gather(BytesEqual(word, '\n')) << shift;
         marks.markup |= gather(BytesEqual(word | kEveryByte * 0x02, '>') | BytesEqual(word | kEveryByte * 0x04, '&'))
                         << shift;
+        marks.zeros |= gather(ZeroBytes(word)) << shift;
     }
     return marks;
 }
@@ -73,6 +74,7 @@ inline Marks StructureMarks(const char* at)
     const __m128i amp = _mm_set1_epi8('&');
     const __m128i bit1 = _mm_set1_epi8(0x02);
     const __m128i bit2 = _mm_set1_epi8(0x04);
+    const __m128i zero = _mm_setzero_si128();
     const auto bits = [](__m128i hits, int i) {
         return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * i);
     };
@@ -83,6 +85,7 @@ inline Marks StructureMarks(const char* at)
         marks.feeds |= bits(_mm_cmpeq_epi8(v, feed), i);
         marks.markup |= bits(
             _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit1), angle), _mm_cmpeq_epi8(_mm_or_si128(v, bit2), amp)), i);
+        marks.zeros |= bits(_mm_cmpeq_epi8(v, zero), i);
     }
     return marks;
 }

@@ -94,11 +94,12 @@ void CDeravDlg::OnEnKillfocusCash()
 void CDeravDlg::OnEnChangeNote()
 {
     // ";" separates the archive's fields, so a note never holds one; nor a
-    // pasted line break, which would split the export's totals line.
+    // pasted line break, which would split the export's totals line, nor a
+    // zero character, which marks what a power cut left as no record.
     UpdateData(true);
     std::replace(m_strNote.begin(), m_strNote.end(), u';', u'.');
     std::replace_if(
-        m_strNote.begin(), m_strNote.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+        m_strNote.begin(), m_strNote.end(), [](char16_t c) { return c == u'\r' || c == u'\n' || c == u'\0'; }, u' ');
     UpdateData(false);
 }
 

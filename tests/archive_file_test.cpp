@@ -157,7 +157,7 @@ TEST(AppendLineTest, AppendsACompleteLine)
         {"after a beginning and zero bytes", older + "\r\n17/12/2026;10" + zeros33, older + "\r\n" + line,
          "17/12/2026;10\r\n"},
         {"after a first byte alone", older + "\r\n1", older + "\r\n" + line, "1\r\n"},
-        {"after a line torn between CR and LF", "a;\r", line, "a;\r\r\n"},
+        {"after a line torn between CR and LF", "a;\r", line, "a;\r\n"},
         {"after a beginning as the whole file", "x", line, "x\r\n"},
         // A record lacking only its line end is ended and kept.
         {"after a whole record unended", older, older + "\r\n" + line},
@@ -382,14 +382,17 @@ TEST(ReadArchiveTest, LineByLine)
         {"CR before CR LF kept", "a;\r\r\n", {{"a", "\r"}}},
         {"CR at the start kept", "\ra;\r\n", {{"\ra"}}},
         // Every byte is a character of its own.
-        {"NUL and high bytes", Bytes("a\0b;\xE8\xFF\x80;\r\n"), {{Bytes("a\0b"), "\xE8\xFF\x80"}}},
+        {"high bytes", "\xE8;\xFF\x80;\r\n", {{"\xE8", "\xFF\x80"}}},
         {"Ctrl-Z is not an end", "a;\x1A;\r\nb;\r\n", {{"a", "\x1A"}, {"b"}}},
         {"more than eight fields", "1;2;3;4;5;6;7;8;9;10;\r\n", {{"1", "2", "3", "4", "5", "6", "7", "8"}}},
-        // Zero bytes alone were never a record: a power cut left them, and
-        // an older version ended them. Any other byte makes a line.
+        // A line holding a zero byte was never a record: a power cut left it
+        // where a write's length reached the disk before its data (and an
+        // older version ended such zeros as a line).
         {"a line of zero bytes", "a;\r\n" + std::string(4096, '\0') + "\r\nb;\r\n", {{"a"}, {"b"}}},
         {"a zero byte and LF", Bytes("\0\nb;\n"), {{"b"}}},
-        {"zero bytes and a space", Bytes("\0\0 \r\n"), {{Bytes("\0\0 ")}}},
+        {"zero bytes and a space", Bytes("\0\0 \r\n"), {}},
+        // A zero byte anywhere: a write whose start never reached the disk.
+        {"a record with zero bytes", Bytes("a;\r\n\0\0/12/2026;10:41;;;;;4.358,01;\r\nb;\r\n"), {{"a"}, {"b"}}},
         {"a record's beginning ended", "17/12/2026;10:15;;;;;2.\r\n", {{"17/12/2026", "10:15", "", "", "", "", "2."}}},
     };
     for (const ReadCase& c : cases) {

@@ -4,8 +4,9 @@
 // runs for real in a folder of its own under strace; its system calls are
 // then replayed from the folder as it was, and the replay is cut after
 // every prefix of them: a write kept up to each of its bytes, or with its
-// new length kept and zeros where its data had not reached the disk yet,
-// and a new file without its folder entry until its folder was synced.
+// new length kept and zeros where its data had not reached the disk yet
+// (at its end, or at its start), and a new file without its folder entry
+// until its folder was synced.
 //
 // On each state the program starts again: every record confirmed before the
 // cut is there byte for byte, the report shows exactly those records (and
@@ -116,7 +117,31 @@ std::size_t Separators(std::string_view bytes)
     return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ';'));
 }
 
+
 const std::size_t kRecordSeparators = Separators(Record(0));
+
+// What the program keeps aside of a leftover: its bytes up to its last one
+// that is neither zero nor a line end, without their zeros.
+std::string KeptPiece(std::string_view leftover)
+{
+    std::string piece;
+    for (const char c : leftover)
+        if (c != '\0')
+            piece += c;
+    while (!piece.empty() && (piece.back() == '\r' || piece.back() == '\n'))
+        piece.pop_back();
+    return piece;
+}
+
+// Whether a leftover is a record with only its line end missing: all its
+// fields and no zero byte before its end.
+bool WholeLeftover(std::string_view leftover)
+{
+    while (!leftover.empty() && leftover.back() == '\0')
+        leftover.remove_suffix(1);
+    return !leftover.empty() && leftover.find('\0') == std::string_view::npos &&
+           leftover.find('\n') == std::string_view::npos && Separators(leftover) >= kRecordSeparators;
+}
 
 // Bytes shown in a message: anything but printable ASCII as \xHH.
 std::string Shown(std::string_view bytes, std::size_t most = 120)
@@ -183,6 +208,8 @@ const std::vector<Start>& Starts()
         {"two records and a whole record ended by CR alone", true, 2, false, WithoutLineEnd(torn, 1)},
         {"two records and zeros", true, 2, false, Zeros(9)},
         {"two records and a record's beginning then zeros", true, 2, false, torn.substr(0, 23) + Zeros(6)},
+        {"two records and a record with zeros inside", true, 2, false,
+         torn.substr(0, 23) + Zeros(8) + WithoutLineEnd(torn, 2).substr(23)},
         {"a record's beginning alone", true, 0, false, torn.substr(0, 9)},
     };
     return starts;
@@ -730,6 +757,14 @@ std::vector<State> BuildStates(const Disk& initial, const std::vector<Event>& ev
                 emit(cut, true, "during " + at + ": " + std::to_string(k) + " bytes kept, then zeros to its end",
                      "a cut in a write, its length kept with zeros", e.name);
             }
+            // NTFS and FAT may write a write's later pages before its
+            // earlier ones: its length and end on disk, its start zero.
+            for (std::size_t k = 1; k < e.bytes.size(); ++k) {
+                Disk cut = disk;
+                Put(cut.files[e.name], where, Zeros(k) + e.bytes.substr(k));
+                emit(cut, true, "during " + at + ": its first " + std::to_string(k) + " bytes zero, the rest kept",
+                     "a cut in a write, its end kept and its start zero", e.name);
+            }
             break;
         }
         case Event::Kind::Create:
@@ -768,12 +803,13 @@ std::vector<Expected> ExpectedLines(const Start& start, const std::vector<Op>& o
     std::vector<Expected> lines;
     for (int i = 0; i < start.records; ++i)
         lines.push_back({Record(i)});
-    // A tail with all its fields becomes a line when a record is appended.
+    // A tail with all its fields and no zero inside becomes a line when a
+    // record is appended.
     std::string tail = start.tail;
     while (!tail.empty() && tail.back() == '\0')
         tail.pop_back();
     std::optional<std::size_t> tailLine;
-    if (Separators(tail) >= kRecordSeparators) {
+    if (WholeLeftover(tail)) {
         if (tail.back() == '\r')
             tail.pop_back();
         tailLine = lines.size();
@@ -829,27 +865,26 @@ std::string Listed(const std::vector<Expected>& lines)
     return lines.empty() ? " (none)" : text;
 }
 
-// The archive's ended lines, each with its line feed, less those made only
-// of zero bytes (what a cut can leave, never a record); and what follows
-// the last line feed.
+// The archive's ended lines, each with its line feed, less those holding a
+// zero byte (what a cut can leave, never a record); and what follows the
+// last of them.
 struct Lines {
     std::vector<std::string> lines;
     std::string tail;
-    std::size_t ended = 0;  // bytes up to and with the last line feed
+    std::size_t ended = 0;  // bytes up to and with the last record line's feed
 };
 
 Lines SplitArchive(const std::string& bytes)
 {
     Lines split;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = bytes.substr(start, end + 1 - start);
-        const std::string_view text = std::string_view(line).substr(0, line.size() - (line.ends_with("\r\n") ? 2 : 1));
-        if (text.empty() || text.find_first_not_of('\0') != std::string_view::npos)
+        if (line.find('\0') == std::string::npos) {
             split.lines.push_back(line);
+            split.ended = end + 1;
+        }
     }
-    split.ended = start;
-    split.tail = bytes.substr(start);
+    split.tail = bytes.substr(split.ended);
     return split;
 }
 
@@ -939,9 +974,9 @@ std::vector<std::string> Check(const fs::path& folder, const Start& start, const
     while (!piece.empty() && piece.back() == '\0')
         piece.pop_back();
     const std::size_t pieceAt = ArchiveBytes(start).size() - start.tail.size();
-    if (!removed && !piece.empty() && Separators(piece) < kRecordSeparators &&
+    if (!removed && !piece.empty() && !WholeLeftover(piece) &&
         before.compare(std::min(pieceAt, before.size()), piece.size(), piece) != 0 &&
-        keptBefore.find(piece + "\r\n") == std::string::npos)
+        keptBefore.find(KeptPiece(piece) + "\r\n") == std::string::npos)
         problems.push_back("the record's beginning " + Shown(piece) + " is neither in the archive nor in " + kKept);
 
     if (const std::string why = CheckReport(folder, expected); !why.empty())
@@ -971,10 +1006,10 @@ std::vector<std::string> Check(const fs::path& folder, const Start& start, const
     } else {
         const std::string_view ended = std::string_view(after).substr(found.ended, middle);
         const std::string_view kept = tail.ends_with('\r') ? std::string_view(tail).substr(0, tail.size() - 1) : tail;
-        if (!ended.empty() && (ended != std::string(kept) + "\r\n" || Separators(ended) < kRecordSeparators))
+        if (!ended.empty() && (!WholeLeftover(tail) || ended != std::string(kept) + "\r\n"))
             problems.push_back("the unended line " + Shown(tail) + " became " + Shown(ended) +
                                ", no whole record on a line of its own");
-        if (ended.empty() && !tail.empty() && keptAfter.find(tail + "\r\n") == std::string::npos)
+        if (ended.empty() && !KeptPiece(tail).empty() && keptAfter.find(KeptPiece(tail) + "\r\n") == std::string::npos)
             problems.push_back("the unended line " + Shown(tail) + " was taken off and is not in " + kKept + " (" +
                                Shown(keptAfter) + ")");
     }

@@ -205,6 +205,7 @@ void CheckStructureMarks(std::string_view bytes)
             expected.semicolons |= p[i] == ';' ? bit : 0;
             expected.feeds |= p[i] == '\n' ? bit : 0;
             expected.markup |= IsMarkup(p[i]) ? bit : 0;
+            expected.zeros |= p[i] == '\0' ? bit : 0;
         }
         Expect(archive::line_bytes::StructureMarksPortable(p) == expected, "the portable marks are wrong");
         Expect(archive::line_bytes::StructureMarks(p) == expected, "the marks are wrong");
