@@ -1,10 +1,10 @@
-#include "archive/temporary_folder.h"
+#include "win32/temporary_folder.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace archive {
+namespace win32 {
 namespace {
 
 struct FolderCase {
@@ -101,4 +101,4 @@ TEST(RunsFromTemporaryFolderTest, ProgramFolderAgainstTemporaryFolder)
 }
 
 }  // namespace
-}  // namespace archive
+}  // namespace win32

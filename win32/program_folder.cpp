@@ -5,7 +5,7 @@
 #include <string>
 
 #include "archive/archive_file.h"
-#include "archive/temporary_folder.h"
+#include "win32/temporary_folder.h"
 
 namespace win32 {
 namespace {
@@ -57,7 +57,7 @@ bool ProgramFolderAccepted()
     const std::u16string program = ProgramFilePath();
     const std::u16string folder =
         archive::SplitProgramPath(U16(LongPath(std::wstring(program.begin(), program.end())))).folder;
-    if (!archive::RunsFromTemporaryFolder(folder, U16(LongPath(temp))))
+    if (!RunsFromTemporaryFolder(folder, U16(LongPath(temp))))
         return true;
     const std::wstring text =
         L"Il programma è stato avviato da una cartella temporanea:\n\n" + std::wstring(folder.begin(), folder.end()) +

@@ -1,14 +1,17 @@
 // A program killed while it appends: many times over, a process appending
 // records is killed with SIGKILL at a random moment. Afterwards every record
-// it confirmed is in the archive whole, nothing else is there but whole
-// records and the torn pieces of the records being written when a kill came,
-// each piece on a line of its own, and the next record still starts afresh.
+// it confirmed is in the archive whole and nothing else is there: the torn
+// piece of the record being written when a kill came went to the kept
+// tails at the next append, one a line, and the next record still starts
+// afresh.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -100,7 +103,7 @@ bool TornPiece(std::string_view piece, const std::optional<Id>& last)
     return piece.size() < record.size() - 1 && std::string_view(record).substr(0, piece.size()) == piece;
 }
 
-TEST(CrashTest, KilledAppendsLoseNoConfirmedRecordAndTearOnlyTheirOwnLine)
+TEST(CrashTest, KilledAppendsLoseNoConfirmedRecordAndTheirTornPiecesGoAside)
 {
     TempDir dir;
     const fs::path archive = dir / "ArchivioNumora.csv";
@@ -127,17 +130,17 @@ TEST(CrashTest, KilledAppendsLoseNoConfirmedRecordAndTearOnlyTheirOwnLine)
     const std::string_view tail = std::string_view(bytes).substr(start);
 
     std::set<Id> whole;
-    std::set<int> tornRounds;
+    std::map<int, int> lastOf;  // each round's last whole record
     std::optional<Id> last;
     for (const std::string_view line : lines) {
-        if (const std::optional<Id> id = WholeRecord(line)) {
-            EXPECT_TRUE(!last || *last < *id) << "record " << id->round << "/" << id->index << " out of order";
-            EXPECT_TRUE(whole.insert(*id).second) << "record " << id->round << "/" << id->index << " twice";
-            last = id;
+        const std::optional<Id> id = WholeRecord(line);
+        EXPECT_TRUE(id) << "a line that is no whole record: " << line.substr(0, 80);
+        if (!id)
             continue;
-        }
-        EXPECT_TRUE(TornPiece(line, last)) << "a line that is no record nor a piece of one: " << line.substr(0, 80);
-        EXPECT_TRUE(tornRounds.insert(last ? last->round : -1).second) << "two torn lines in one run";
+        EXPECT_TRUE(!last || *last < *id) << "record " << id->round << "/" << id->index << " out of order";
+        EXPECT_TRUE(whole.insert(*id).second) << "record " << id->round << "/" << id->index << " twice";
+        lastOf[id->round] = id->index;
+        last = id;
     }
     for (const Id& id : confirmed)
         EXPECT_TRUE(whole.count(id)) << "confirmed record " << id.round << "/" << id.index << " is missing";
@@ -145,20 +148,39 @@ TEST(CrashTest, KilledAppendsLoseNoConfirmedRecordAndTearOnlyTheirOwnLine)
         EXPECT_TRUE(TornPiece(tail, last)) << "the last line is no piece of a record";
     }
 
-    // The reader sees the same lines, the torn pieces as lines of their own.
+    // Every kept line is the beginning of the record a round was writing
+    // when its kill came (a kill while it was kept may leave it twice, or
+    // a beginning of it).
+    const std::string keptBytes = fs::exists(archive::KeptTailsPath(archive)) ? ReadBytes(archive::KeptTailsPath(archive)) : "";
+    std::set<int> tornRounds;
+    for (std::size_t s = 0, e; (e = keptBytes.find("\r\n", s)) != std::string::npos; s = e + 2) {
+        const std::string_view piece = std::string_view(keptBytes).substr(s, e - s);
+        const auto from = std::find_if(lastOf.begin(), lastOf.end(), [&](const auto& round) {
+            return TornPiece(piece, Id{round.first, round.second});
+        });
+        EXPECT_NE(from, lastOf.end()) << "a kept line that is no beginning of a record: " << piece.substr(0, 80);
+        if (from != lastOf.end())
+            tornRounds.insert(from->first);
+    }
+
+    // The reader sees the same lines.
     std::size_t read = 0;
     ASSERT_TRUE(archive::ReadArchive(archive, [&](const archive::LineFields&) { ++read; }).ok());
     EXPECT_EQ(read, lines.size());
 
-    // One more append after all that: whole, on a fresh line, nothing before it touched.
+    // One more append after all that: whole, on a fresh line, nothing before
+    // it touched, the torn tail kept aside.
     const std::string after = CrashRecord(kKills, 0);
-    ASSERT_TRUE(archive::AppendLine(archive, after).ok());
-    const std::string now = ReadBytes(archive);
-    const std::string lineEnd = tail.empty() ? "" : "\r\n";
-    EXPECT_EQ(now, bytes + lineEnd + after);
+    const archive::FileStatus appended = archive::AppendLine(archive, after);
+    ASSERT_TRUE(appended.ok());
+    EXPECT_EQ(ReadBytes(archive), bytes.substr(0, bytes.size() - tail.size()) + after);
+    EXPECT_EQ(appended.keptAside.empty(), tail.empty());
+    if (!tail.empty()) {
+        EXPECT_TRUE(ReadBytes(archive::KeptTailsPath(archive)).ends_with(std::string(tail) + "\r\n"));
+    }
 
-    std::printf("%d kills, %zu records confirmed, %zu torn lines, %s torn tail\n", kKills, confirmed.size(),
-                tornRounds.size(), tail.empty() ? "no" : "a");
+    std::printf("%d kills, %zu records confirmed, %zu rounds' torn pieces kept aside, %s torn tail\n", kKills,
+                confirmed.size(), tornRounds.size(), tail.empty() ? "no" : "a");
 }
 
 }  // namespace

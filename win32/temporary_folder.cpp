@@ -1,11 +1,13 @@
-#include "archive/temporary_folder.h"
+#include "win32/temporary_folder.h"
 
 #include <cstddef>
 
 #include "archive/os/os.h"
 
-namespace archive {
+namespace win32 {
 namespace {
+
+using archive::os::IsSeparator;
 
 // A letter's capital, as the file system pairs them.
 char16_t Capital(char16_t c)
@@ -41,10 +43,10 @@ bool SameName(std::u16string_view a, std::u16string_view b)
 // The path's next name from `at` on, past any separators; empty at the end.
 std::u16string_view NextName(std::u16string_view path, std::size_t& at)
 {
-    while (at < path.size() && os::IsSeparator(path[at]))
+    while (at < path.size() && IsSeparator(path[at]))
         ++at;
     const std::size_t start = at;
-    while (at < path.size() && !os::IsSeparator(path[at]))
+    while (at < path.size() && !IsSeparator(path[at]))
         ++at;
     return path.substr(start, at - start);
 }
@@ -63,7 +65,7 @@ FullPath Parse(std::u16string_view path)
         return {path.substr(8), true};
     if (path.starts_with(u"\\\\?\\"))
         return {path.substr(4), false};
-    return {path, path.size() >= 2 && os::IsSeparator(path[0]) && os::IsSeparator(path[1])};
+    return {path, path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])};
 #else
     // "//" is "/" here: no share begins with it.
     return {path, false};
@@ -79,7 +81,7 @@ std::size_t DriveNames([[maybe_unused]] const FullPath& path)
         return 2;
     const std::u16string_view p = path.names;
     const bool letter = p.size() >= 2 && ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z'));
-    if (letter && p[1] == u':' && (p.size() == 2 || os::IsSeparator(p[2])))
+    if (letter && p[1] == u':' && (p.size() == 2 || IsSeparator(p[2])))
         return 1;
 #endif
     return 0;
@@ -117,4 +119,4 @@ bool RunsFromTemporaryFolder(std::u16string_view programFolder, std::u16string_v
     return !WholeDrive(temporary) && LiesIn(Parse(programFolder), temporary);
 }
 
-}  // namespace archive
+}  // namespace win32

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace archive {
+namespace win32 {
 
 // Whether `programFolder` is `temporaryFolder` or lies inside it. Paths are
 // compared by their names, split at the system's separators (os.h) and
@@ -20,4 +20,4 @@ namespace archive {
 // the system empties: then, as with an empty one, nothing runs from it.
 [[nodiscard]] bool RunsFromTemporaryFolder(std::u16string_view programFolder, std::u16string_view temporaryFolder);
 
-}  // namespace archive
+}  // namespace win32
