@@ -32,7 +32,6 @@ using LineFields = std::array<std::string_view, 8>;
 FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
                        const Patience& patience = {});
 
-
 // One complete line of the archive; views into the reader's block, valid
 // until the next line is read. The block goes on for at least
 // kBytesPastLine bytes after every line, so a copy may take whole steps of

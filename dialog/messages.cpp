@@ -75,9 +75,10 @@ std::u16string RecordFailedText(const archive::FileStatus& status)
     else
         text = u"Conteggio NON registrato: impossibile scrivere il file archivio\n" + PathText(status.path) + reason;
     if (status.torn)
-        text += u"Una parte di questo conteggio pu\u00f2 essere rimasta alla fine del file archivio: "
-                u"la prossima registrazione la mette da parte nel file\n" +
-                PathText(archive::KeptTailsPath(status.path)) + u"\n";
+        text +=
+            u"Una parte di questo conteggio pu\u00f2 essere rimasta alla fine del file archivio: "
+            u"la prossima registrazione la mette da parte nel file\n" +
+            PathText(archive::KeptTailsPath(status.path)) + u"\n";
     return text + u"Il conteggio resta sul foglio: premere di nuovo REGISTRA.";
 }
 

@@ -166,10 +166,11 @@ TEST(AppendLineTest, AppendsACompleteLine)
         // Zero bytes inside a leftover's data: its length reached the disk
         // before some of its bytes, so it was never confirmed; what else it
         // holds is kept aside, without the zeros.
-        {"after a record with zero bytes inside", older + "\r\n17/12/2026;10:16;;;;;5" + std::string(8, '\0') + ";nota;",
-         older + "\r\n" + line, "17/12/2026;10:16;;;;;5;nota;\r\n"},
-        {"after zero bytes and a record's beginning", older + "\r\n" + zeros33 + "17/12/2026;10",
-         older + "\r\n" + line, "17/12/2026;10\r\n"},
+        {"after a record with zero bytes inside",
+         older + "\r\n17/12/2026;10:16;;;;;5" + std::string(8, '\0') + ";nota;", older + "\r\n" + line,
+         "17/12/2026;10:16;;;;;5;nota;\r\n"},
+        {"after zero bytes and a record's beginning", older + "\r\n" + zeros33 + "17/12/2026;10", older + "\r\n" + line,
+         "17/12/2026;10\r\n"},
         {"after zero bytes and a whole record", older + "\r\n" + zeros33 + older, older + "\r\n" + line,
          older + "\r\n"},
     };

@@ -197,19 +197,18 @@ TEST(WriteReportTest, UnwritableOutputFailsAndLeavesNoFile)
     WriteBytes(archive, bytes);
     WriteBytes(dir / "plain-file", "not a folder");
     fs::create_directory(dir / "a-folder");
-    const bool haveDevFull = fs::exists("/dev/full");
 
     std::vector<fs::path> outputs = {
         dir / "plain-file" / "report.html",
         dir / "no-such-folder" / "report.csv",
         dir / "a-folder",
     };
-    if (haveDevFull)
-        outputs.push_back(dir / "full.html");
+#ifndef _WIN32
+    fs::create_symlink("/dev/full", dir / "full.html");
+    outputs.push_back(dir / "full.html");
+#endif
     for (const fs::path& out : outputs) {
         for (const ReportKind kind : {ReportKind::Html, ReportKind::Csv}) {
-            if (out == dir / "full.html" && !fs::is_symlink(out))
-                fs::create_symlink("/dev/full", out);
             const FileStatus st = WriteReport(archive, out, kind, numora::kReport, kStamp);
             EXPECT_FALSE(st.ok()) << out;
             EXPECT_EQ(st.path, out);
@@ -225,8 +224,6 @@ TEST(WriteReportTest, UnwritableOutputFailsAndLeavesNoFile)
     EXPECT_EQ(ReadBytes(archive), bytes);
     EXPECT_EQ(ReadBytes(dir / "plain-file"), "not a folder");
     EXPECT_TRUE(fs::is_empty(dir / "a-folder"));
-    if (!haveDevFull)
-        GTEST_SKIP() << "/dev/full is missing; the full-device case was not run";
 }
 
 TEST(WriteReportTest, ReplacesAnOlderReport)

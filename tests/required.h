@@ -20,10 +20,10 @@ inline bool InCi()
 }  // namespace numora_test
 
 // Skips the test with `why`, or fails it in CI.
-#define NUMORA_SKIP_OUTSIDE_CI(why)                                                 \
-    do {                                                                            \
-        if (numora_test::InCi())                                                    \
-            FAIL() << "must run in CI, but cannot here: " << why;                   \
-        else                                                                        \
-            GTEST_SKIP() << why;                                                    \
+#define NUMORA_SKIP_OUTSIDE_CI(why)                               \
+    do {                                                          \
+        if (numora_test::InCi())                                  \
+            FAIL() << "must run in CI, but cannot here: " << why; \
+        else                                                      \
+            GTEST_SKIP() << why;                                  \
     } while (false)

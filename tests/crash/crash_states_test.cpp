@@ -117,7 +117,6 @@ std::size_t Separators(std::string_view bytes)
     return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ';'));
 }
 
-
 const std::size_t kRecordSeparators = Separators(Record(0));
 
 // What the program keeps aside of a leftover: its bytes up to its last one

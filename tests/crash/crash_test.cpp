@@ -151,7 +151,8 @@ TEST(CrashTest, KilledAppendsLoseNoConfirmedRecordAndTheirTornPiecesGoAside)
     // Every kept line is the beginning of the record a round was writing
     // when its kill came (a kill while it was kept may leave it twice, or
     // a beginning of it).
-    const std::string keptBytes = fs::exists(archive::KeptTailsPath(archive)) ? ReadBytes(archive::KeptTailsPath(archive)) : "";
+    const std::string keptBytes =
+        fs::exists(archive::KeptTailsPath(archive)) ? ReadBytes(archive::KeptTailsPath(archive)) : "";
     std::set<int> tornRounds;
     for (std::size_t s = 0, e; (e = keptBytes.find("\r\n", s)) != std::string::npos; s = e + 2) {
         const std::string_view piece = std::string_view(keptBytes).substr(s, e - s);

@@ -165,11 +165,11 @@ private:
             pc[i] = dir / ("pc" + std::to_string(i));
             fs::create_directory(pc[i]);
             const fs::path log = dir / ("sshfs" + std::to_string(i) + ".log");
-            sshfs_[i] = Spawn({"sshfs", "-f", "root@127.0.0.1:" + served.string(), pc[i].string(), "-p",
-                               std::to_string(port), "-o",
-                               "IdentityFile=" + (keys / "client").string() +
-                                   ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR"},
-                              log);
+            sshfs_[i] = Spawn(
+                {"sshfs", "-f", "root@127.0.0.1:" + served.string(), pc[i].string(), "-p", std::to_string(port), "-o",
+                 "IdentityFile=" + (keys / "client").string() +
+                     ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR"},
+                log);
             const auto mounted = [&] {
                 struct statfs fs {};
                 return ::statfs(pc[i].c_str(), &fs) == 0 && fs.f_type == kFuseMagic;

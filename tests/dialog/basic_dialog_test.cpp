@@ -119,6 +119,31 @@ TEST_F(BasicDialogTest, ArchiveThatCannotBeWrittenIsToldInsteadOfConfirmed)
     EXPECT_EQ(Narrow(frame.boxes[0].text).find("Registrato:"), std::string::npos);
 }
 
+// A power cut's record beginning is moved aside and told before the
+// confirmation; a beginning that cannot be kept aside stops the record.
+TEST_F(BasicDialogTest, AnInterruptedCountIsToldAndOneThatCannotBeKeptStopsTheRecord)
+{
+    const fs::path archive = dir / "DirididuDuzer.csv";
+    const fs::path kept = dir / "DirididuDuzer-interrotte.csv";
+    numora_test::WriteBytes(archive, "20/03/2021;18:30;3.347,00;\r\n20/03/2021;18");
+    fs::create_directory(kept);
+    frame.Click(ids::basic::kRegistra);
+    ASSERT_EQ(frame.boxes.size(), 1u);
+    EXPECT_NE(Narrow(frame.boxes[0].text).find("NON registrato"), std::string::npos);
+    EXPECT_NE(Narrow(frame.boxes[0].text).find(kept.string()), std::string::npos)
+        << "names the file it could not write";
+    EXPECT_EQ(Archive(), "20/03/2021;18:30;3.347,00;\r\n20/03/2021;18") << "the archive stays as it was";
+
+    fs::remove(kept);
+    frame.boxes.clear();
+    frame.Click(ids::basic::kRegistra);
+    ASSERT_EQ(frame.boxes.size(), 2u);
+    EXPECT_NE(Narrow(frame.boxes[0].text).find("conteggio interrotto"), std::string::npos);
+    EXPECT_EQ(Narrow(frame.boxes[1].text), Confirmation(""));
+    EXPECT_EQ(Archive(), "20/03/2021;18:30;3.347,00;\r\n21/03/2021;09:05;;\r\n");
+    EXPECT_EQ(ReadBytes(kept), "20/03/2021;18\r\n");
+}
+
 TEST_F(BasicDialogTest, EnterReachesAndPressesRegistra)
 {
     frame.Reach(Value("001"));

@@ -440,6 +440,64 @@ TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
     EXPECT_EQ(Narrow(Text(Count("001"))), "2") << "the sheet is left as it was";
 }
 
+// Where the trash cannot take the archive the till says so and asks again;
+// only a second Yes deletes it for good.
+TEST_F(TillDialogTest, AnArchiveTheTrashRefusesIsDeletedForGoodOnlyWhenAskedTwice)
+{
+    using Removal = dialog::Frame::Removal;
+    struct Case {
+        const char* what;
+        dialog::Answer second;
+        bool gone;
+    };
+    const Case cases[] = {
+        {"No", dialog::Answer::No, false},
+        {"the box closed", dialog::Answer::Closed, false},
+        {"Yes", dialog::Answer::Yes, true},
+    };
+    frame.trash = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        numora_test::WriteBytes(dlg.ArchivePath(), "x;\r\n");
+        frame.boxes.clear();
+        frame.removals.clear();
+        frame.answers = {dialog::Answer::Yes, c.second};
+        frame.Type(Count("5"), u"1");  // REGISTRA on again
+        frame.shift = true;
+        frame.Click(ids::kRegistra);
+        frame.shift = false;
+        ASSERT_EQ(frame.boxes.size(), 2u);
+        EXPECT_NE(Narrow(frame.boxes[1].text).find("Il cestino non pu\xF2 accogliere il file archivio"),
+                  std::string::npos);
+        EXPECT_NE(Narrow(frame.boxes[1].text).find(dlg.ArchivePath().string()), std::string::npos);
+        EXPECT_EQ(frame.boxes[1].buttons, dialog::Buttons::YesNo);
+        EXPECT_EQ(ArchiveExists(), !c.gone);
+        const std::vector<Removal> removals =
+            c.gone ? std::vector<Removal>{Removal::ToTrash, Removal::ForGood} : std::vector<Removal>{Removal::ToTrash};
+        EXPECT_EQ(frame.removals, removals);
+    }
+}
+
+// A count a power cut interrupted at the archive's end: moved aside, and the
+// cashier told where before anything else.
+TEST_F(TillDialogTest, AnInterruptedCountMovedAsideIsToldOnce)
+{
+    numora_test::WriteBytes(dlg.ArchivePath(), "20/03/2021;18:30;;;;;1.234,50;;\r\n20/03/2021;18:4");
+    frame.Type(Count("5"), u"1");
+    frame.Click(ids::kRegistra);
+    EXPECT_EQ(Archive(), "20/03/2021;18:30;;;;;1.234,50;;\r\n21/03/2021;09:05;;;;;5,00;;\r\n");
+    ASSERT_EQ(frame.boxes.size(), 1u);
+    const std::string told = Narrow(frame.boxes[0].text);
+    EXPECT_NE(told.find("conteggio interrotto"), std::string::npos) << told;
+    EXPECT_NE(told.find(archive::KeptTailsPath(dlg.ArchivePath()).string()), std::string::npos) << told;
+    EXPECT_EQ(frame.proposedNames.size(), 1u) << "then the report, as after every count";
+
+    frame.boxes.clear();
+    frame.Type(Count("5"), u"2");
+    frame.Click(ids::kRegistra);
+    EXPECT_TRUE(frame.boxes.empty()) << "told again with nothing moved";
+}
+
 // Only a file is deleted: a folder standing at the archive's path stays,
 // and the user is told why.
 TEST_F(TillDialogTest, DeletionNeverRemovesAFolder)

@@ -503,11 +503,11 @@ private:
 
 struct Deletion {
     const char* what;
-    std::function<void(const fs::path& archive)> make;  // what stands at the archive's path
-    bool trash;                                         // the desktop has a trash
-    bool gone;                                          // nothing left at the archive's path
-    bool trashed;                                       // the archive's bytes are in the trash
-    const char* told;                                   // the reason or the question shown, or nothing
+    std::function<void(const fs::path& archive)> make;            // what stands at the archive's path
+    bool trash;                                                   // the desktop has a trash
+    bool gone;                                                    // nothing left at the archive's path
+    bool trashed;                                                 // the archive's bytes are in the trash
+    const char* told;                                             // the reason or the question shown, or nothing
     QMessageBox::StandardButton forGood = QMessageBox::NoButton;  // the answer to deleting it for good
 };
 

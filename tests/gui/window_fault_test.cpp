@@ -215,7 +215,8 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
             if (interrupted) {
                 EXPECT_EQ(ReadBytes(kept), before->substr(lines) + "\r\n");
                 ASSERT_GE(world.texts.size(), 1);
-                EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Alla fine del file archivio c'era un conteggio")));
+                EXPECT_TRUE(
+                    world.texts[0].startsWith(QStringLiteral("Alla fine del file archivio c'era un conteggio")));
                 EXPECT_TRUE(world.texts[0].contains(QString::fromStdString(kept.string()))) << "names its file";
             }
             EXPECT_EQ(edition.till ? SheetCleared() : SheetKept(), true);

@@ -317,13 +317,27 @@ if start Numora "Numora 1.0"; then
   ! xdotool search --name '^Save As$' >/dev/null 2>&1 || fail "Numora: Ctrl+REGISTRA asked for a report"
   cmp -s "$till/ArchivioNumora.csv" "$scratch/archive.kept" || fail "Numora: Ctrl+REGISTRA changed the archive"
 
-  # Shift+REGISTRA offers to delete it. The 500 field still holds the 1.
+  # Shift+REGISTRA offers to delete it; "No" is the default button, so
+  # Enter alone keeps the archive. The 500 field still holds the 1.
   keys Tab Tab Tab Tab Tab
   type_text 2
   keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
   xdotool keydown shift; sleep 0.2; xdotool key Return; sleep 0.2; xdotool keyup shift
   if window "ATTENZIONE!!"; then
-    keys Return                                  # "Sì" (Yes) is the first button
+    keys Return
+    gone "ATTENZIONE!!" || fail "Numora: the deletion prompt stayed open"
+    [ -e "$till/ArchivioNumora.csv" ] || fail "Numora: Enter alone deleted the archive"
+  else
+    fail "Numora: no deletion prompt for Shift+REGISTRA"
+  fi
+  # Again, and "Sì" (Yes), one Shift+Tab before the default No, deletes it.
+  window "Numora 1.0"
+  keys Tab Tab Tab Tab Tab
+  type_text 3
+  keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return
+  xdotool keydown shift; sleep 0.2; xdotool key Return; sleep 0.2; xdotool keyup shift
+  if window "ATTENZIONE!!"; then
+    keys shift+Tab Return
     gone "ATTENZIONE!!" || fail "Numora: the deletion prompt stayed open"
     for _ in $(seq 50); do [ -e "$till/ArchivioNumora.csv" ] || break; sleep 0.2; done
     [ ! -e "$till/ArchivioNumora.csv" ] || fail "Numora: Yes did not delete the archive"
