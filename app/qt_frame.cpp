@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -285,9 +286,24 @@ void QtFrame::SetFocus(int id, bool selectAll)
     QWidget* control = id == 0 ? this : Control(id);
     if (!control)
         return;
-    control->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(control); edit && selectAll)
+    // The dialog moves the focus on the keyboard's behalf: the style shows
+    // it as it shows a move by Tab, which in an edit selects all; without
+    // `selectAll` the caret and selection stay as they were.
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    const int start = edit ? edit->selectionStart() : -1;
+    const int length = edit ? edit->selectionLength() : 0;
+    const int caret = edit ? edit->cursorPosition() : 0;
+    control->setFocus(Qt::TabFocusReason);
+    if (!edit)
+        return;
+    if (selectAll)
         edit->selectAll();
+    else if (start >= 0 && caret == start)
+        edit->setSelection(start + length, -length);
+    else if (start >= 0)
+        edit->setSelection(start, length);
+    else
+        edit->setCursorPosition(caret);
 }
 
 void QtFrame::Place(const dialog::layout::Geometry& geometry)
@@ -442,8 +458,20 @@ bool QtFrame::eventFilter(QObject* watched, QEvent* event)
     // loss, and none gained back.
     const bool popup = (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) &&
                        static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
-    if (event->type() == QEvent::FocusIn && control && !popup)
+    if (event->type() == QEvent::FocusIn && control && !popup) {
+        // The focus always shows, however it came (a click, a closed
+        // message box): the style draws its focus frame only while the
+        // window counts the last change as the keyboard's.
+        if (!testAttribute(Qt::WA_KeyboardFocusChange)) {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            static_cast<QWidget*>(watched)->update();
+        }
         Route(id, dialog::Notification::SetFocus);
+    }
+    // A click has put the caret where the mouse was; the dialog may select.
+    if (event->type() == QEvent::MouseButtonRelease && edit &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        Route(id, dialog::Notification::ClickedInto);
     // Leaving a field, by Tab, Enter, the mouse or for another window.
     if (event->type() == QEvent::FocusOut && edit && !popup)
         Route(id, dialog::Notification::KillFocus);

@@ -27,6 +27,8 @@ void Dialog::Command(int id, Notification code)
         m_parkedAt = 0;  // a click or a key put it on a control
         return;
     }
+    if (code == Notification::Change)
+        m_written.erase(id);  // the user's text now
     OnCommand(id, code);
 }
 
@@ -98,8 +100,15 @@ void Dialog::UpdateData(bool saveAndValidate)
             keep = {std::min(keep.start, size), std::min(keep.end, size)};
         }
         m_frame.SetText(b.id, *b.member, keep);
+        m_written[b.id] = *b.member;
     }
     --m_exchanging;
+}
+
+bool Dialog::ShowsWritten(int id, std::u16string_view text) const
+{
+    const auto written = m_written.find(id);
+    return written != m_written.end() && written->second == text && m_frame.Text(id) == text;
 }
 
 int Dialog::NextTabStop(int from, bool previous) const

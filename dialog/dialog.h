@@ -11,7 +11,9 @@
 // writes and the field being typed in keeps its caret.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialog/dialog_template.h"
@@ -21,10 +23,11 @@ namespace dialog {
 
 // What a control tells its dialog.
 enum class Notification {
-    Change,     // an edit's text changed (EN_CHANGE)
-    KillFocus,  // an edit lost the focus (EN_KILLFOCUS)
-    Clicked,    // a button was pressed (BN_CLICKED)
-    SetFocus,   // a control took the focus, by any means (EN_SETFOCUS, BN_SETFOCUS)
+    Change,       // an edit's text changed (EN_CHANGE)
+    KillFocus,    // an edit lost the focus (EN_KILLFOCUS)
+    Clicked,      // a button was pressed (BN_CLICKED)
+    SetFocus,     // a control took the focus, by any means (EN_SETFOCUS, BN_SETFOCUS)
+    ClickedInto,  // an edit was clicked into: the mouse has placed its caret (a button released)
 };
 
 // The keys a frame hands to its dialog before its toolkit acts on them.
@@ -80,6 +83,9 @@ protected:
     void Enable(int id, bool enabled);
     // Moves the focus as a key does: to `id`, its text selected.
     void MoveFocus(int id);
+    // Whether edit `id` shows exactly `text`, as this dialog last wrote it
+    // there and nobody has changed it since.
+    [[nodiscard]] bool ShowsWritten(int id, std::u16string_view text) const;
 
     // The message map: the handler for a notification, if any.
     virtual void OnCommand(int id, Notification code) = 0;
@@ -94,7 +100,8 @@ private:
     const Template& m_resource;
     std::vector<Binding> m_bindings;
     int m_exchanging = 0;
-    int m_parkedAt = 0;  // the disabled button whose place the focus keeps
+    int m_parkedAt = 0;                       // the disabled button whose place the focus keeps
+    std::map<int, std::u16string> m_written;  // what UpdateData last wrote into each edit, until it is typed in
 };
 
 }  // namespace dialog

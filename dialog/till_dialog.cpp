@@ -51,6 +51,10 @@ void CDeravDlg::OnCommand(int id, Notification code)
         else if (id == ids::kRegistra)
             OnBnClickedRegistra();
         break;
+    case Notification::ClickedInto:
+        if (id == ids::kAmount || id == ids::kCash)
+            OnClickedIntoAmountOrCash(id);
+        break;
     case Notification::SetFocus:  // the dialog itself keeps track of the focus
         break;
     }
@@ -70,6 +74,15 @@ void CDeravDlg::OnEnChangeAmountOrCash()
 {
     Enable(ids::kRegistra, false);
     Enable(ids::kResto, true);
+}
+
+void CDeravDlg::OnClickedIntoAmountOrCash(int id)
+{
+    // The "0,00" a count leaves is there to be typed over: a click into its
+    // centred digits would put the caret between them, and 12,50 typed
+    // there would read as 0,12. Any other text keeps the caret clicked.
+    if (ShowsWritten(id, sheet::AmountText(0.0)))
+        MoveFocus(id);
 }
 
 void CDeravDlg::Normalize(std::u16string& member)
@@ -152,6 +165,9 @@ void CDeravDlg::ClearSheet()
 
 void CDeravDlg::OnBnClickedRegistra()
 {
+    // A count that is not recorded leaves the sheet exactly as it was.
+    const bool restoWasOn = m_frame.IsEnabled(ids::kResto);
+    const int focusWas = FocusPlace();
     Enable(ids::kRegistra, false);
     Enable(ids::kResto, true);
     const std::filesystem::path archive = ArchivePath();
@@ -178,8 +194,11 @@ void CDeravDlg::OnBnClickedRegistra()
         Tell(dialog::InterruptedCountText(appended.keptAside));
     if (!appended.ok()) {
         // The count stays on the sheet and can be recorded again.
-        Tell(dialog::RecordFailedText(appended));
         Enable(ids::kRegistra, true);
+        Enable(ids::kResto, restoWasOn);
+        if (FocusPlace() != focusWas && m_frame.IsEnabled(focusWas))
+            m_frame.SetFocus(focusWas, false);
+        Tell(dialog::RecordFailedText(appended));
         return;
     }
     (void)WriteReport();

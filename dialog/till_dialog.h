@@ -25,6 +25,7 @@ private:
     void AfterCountChange() override;
 
     void OnEnChangeAmountOrCash();
+    void OnClickedIntoAmountOrCash(int id);
     void OnEnKillfocusAmount();
     void OnEnKillfocusCash();
     void OnEnChangeNote();

@@ -120,8 +120,26 @@ public:
                 SetWindowLongPtrW(button, GWL_STYLE, GetWindowLongPtrW(button, GWL_STYLE) | BS_NOTIFY);
             }
         }
+        // A click into an edit is told once the edit has placed its caret.
+        for (const dialog::Control& c : m_resource.controls)
+            if (c.kind == dialog::Kind::Edit)
+                SetWindowSubclass(Item(c.id), EditClicks, static_cast<UINT_PTR>(c.id),
+                                  reinterpret_cast<DWORD_PTR>(this));
+        // The focus always shows, also when the program was started with the
+        // mouse: Windows hides focus frames until a key is pressed.
+        SendMessageW(m_hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
         // TRUE: the dialog manager puts the focus on the first tab stop.
         return m_dialog->OnInitDialog() ? TRUE : FALSE;
+    }
+
+    static LRESULT CALLBACK EditClicks(HWND edit, UINT message, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR self)
+    {
+        const LRESULT result = DefSubclassProc(edit, message, w, l);
+        if (message == WM_LBUTTONUP)
+            reinterpret_cast<Frame*>(self)->m_dialog->Command(static_cast<int>(id), dialog::Notification::ClickedInto);
+        else if (message == WM_NCDESTROY)
+            RemoveWindowSubclass(edit, EditClicks, id);
+        return result;
     }
 
     void OnCommand(HWND, int id, HWND control, UINT code)

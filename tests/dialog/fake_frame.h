@@ -63,6 +63,15 @@ public:
         const int end = int(Text(id).size());
         selection[id] = {end, end};
     }
+    // Clicks into the middle of an edit: it takes the focus with the caret
+    // in the middle of its text, then the click is told.
+    void ClickInto(int id)
+    {
+        SetFocus(id, false);
+        const int middle = int(Text(id).size()) / 2;
+        selection[id] = {middle, middle};
+        m_dialog->Command(id, dialog::Notification::ClickedInto);
+    }
     // Clicks a button: it takes the focus, then its click is handled. A
     // disabled button takes neither.
     void Click(int id)

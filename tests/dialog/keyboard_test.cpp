@@ -28,6 +28,8 @@ public:
     {
         if (!stroke.text.empty())
             frame.Keys(stroke.text);
+        else if (!stroke.clickInto.empty())
+            frame.ClickInto(stroke.clickInto == "amount" ? ids::kAmount : ids::kCash);
         else if (stroke.key == "Tab")
             frame.Tab(stroke.shift);
         else

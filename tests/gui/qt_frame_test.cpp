@@ -129,11 +129,12 @@ TEST_F(QtFrameTest, RoutesEachNotificationByControlId)
              QTest::keyClicks(t.Edit(count5), "7");
          },
          {{sheet::kDenominations[0].countId, Notification::KillFocus, false, false},
+          {count5, Notification::ClickedInto, false, false},
           {count5, Notification::Change, false, false}}},
         {"a letter typed in a count", [count5](QtFrameTest& t) { QTest::keyClicks(t.Edit(count5), "x"); }, {}},
         {"the amount clicked",
          [](QtFrameTest& t) { QTest::mouseClick(t.Edit(ids::kAmount), Qt::LeftButton); },
-         {{count5, Notification::KillFocus, false, false}}},
+         {{count5, Notification::KillFocus, false, false}, {ids::kAmount, Notification::ClickedInto, false, false}}},
         {"a letter typed in the amount",
          [](QtFrameTest& t) { QTest::keyClicks(t.Edit(ids::kAmount), "x"); },
          {{ids::kAmount, Notification::Change, false, false}}},

@@ -1,5 +1,6 @@
 // The full edition's window, driven by keys and clicks as a user drives it.
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -365,6 +366,42 @@ TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
     EXPECT_TRUE(RegistraOn()) << "the user can try again";
 }
 
+// "REGISTRA" with the focus looks different from "REGISTRA" without it,
+// however the focus came: walked to with Enter, or back from another window
+// (a message box). The pictures go to NUMORA_SHOTS when it is set.
+TEST_F(TillDialogTest, TheFocusedButtonShowsItsFocus)
+{
+    QPushButton* registra = Button("registra");
+    const auto picture = [&](const char* name) {
+        const QImage image = registra->grab().toImage();
+        if (const QString shots = qEnvironmentVariable("NUMORA_SHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            image.save(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        }
+        return image;
+    };
+    CountOneMore();  // REGISTRA on, the focus in the 1 cent count
+    const QImage without = picture("registra_without_focus");
+    for (int i = 0; i < 40 && QApplication::focusWidget() != registra; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), registra) << "Enter never reached REGISTRA";
+    const QImage with = picture("registra_with_focus");
+    EXPECT_NE(with, without) << "REGISTRA with the focus is drawn as without it";
+
+    // Away to another window with the mouse and back, as after a message box.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_EQ(QApplication::focusWidget(), registra);
+    EXPECT_EQ(picture("registra_focus_back"), with) << "the focus came back unseen";
+
+    // Leaving it: the frame goes with the focus.
+    QTest::keyClick(registra, Qt::Key_Tab);
+    EXPECT_EQ(picture("registra_left"), without);
+}
+
 // The cashier's keys of tests/keyboard/sales.keys, as the keyboard sends
 // them to the window, leave the same records as on the dialog alone.
 TEST_F(TillDialogTest, TheKeyTableLeavesItsRecords)
@@ -377,6 +414,11 @@ TEST_F(TillDialogTest, TheKeyTableLeavesItsRecords)
         for (const keyboard_test::Stroke& stroke : c.strokes) {
             QWidget* at = QApplication::focusWidget();
             ASSERT_NE(at, nullptr);
+            if (!stroke.clickInto.empty()) {
+                QLineEdit* field = Field(stroke.clickInto.c_str());
+                QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+                continue;
+            }
             if (stroke.key.empty()) {
                 for (char16_t ch : stroke.text) {
                     if (ch < 0x80) {

@@ -196,6 +196,12 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
         EXPECT_TRUE(world.opened.isEmpty());
         EXPECT_TRUE(SheetKept()) << "the count left the sheet";
         EXPECT_TRUE(RegistraOn()) << "the user cannot try again";
+        // Not recorded means unchanged: "Resto" stays off as the count left
+        // it, and REGISTRA keeps the focus the click gave it.
+        if (edition.till) {
+            EXPECT_FALSE(Button("resto")->isEnabled()) << "Resto came on";
+            EXPECT_EQ(QApplication::focusWidget(), Button("registra"));
+        }
         if (before) {
             EXPECT_EQ(ReadBytes(archive), *before) << "the archive changed";
         }

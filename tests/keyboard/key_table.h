@@ -15,6 +15,7 @@ struct Stroke {
     std::u16string text;  // typed a character at a time; empty for a key
     std::string key;      // "Return" or "Tab"; empty for text
     bool shift = false, control = false;
+    std::string clickInto;  // "amount" or "cash": a click into the middle of that field
 };
 
 struct KeyCase {
@@ -57,6 +58,14 @@ inline std::vector<Stroke> ParseKeys(const std::string& keys)
             typed.text = FromUtf8(keys.substr(i + 1, end - i - 1));
             strokes.push_back(typed);
             i = end == std::string::npos ? keys.size() : end + 1;
+        } else if (keys.compare(i, 6, "click:") == 0) {
+            const std::size_t end = std::min(keys.find(' ', i), keys.size());
+            Stroke click;
+            click.clickInto = keys.substr(i + 6, end - i - 6);
+            EXPECT_TRUE(click.clickInto == "amount" || click.clickInto == "cash")
+                << "unknown field " << click.clickInto;
+            strokes.push_back(click);
+            i = end;
         } else {
             const std::size_t end = std::min(keys.find(' ', i), keys.size());
             std::string name = keys.substr(i, end - i);

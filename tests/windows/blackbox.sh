@@ -80,6 +80,7 @@ play() {
     token="${BASH_REMATCH[1]}" rest="${BASH_REMATCH[2]}"
     case "$token" in
       \"*) type_text "${token:1:${#token}-2}" ;;
+      click:*) click_into "${token#click:}" ;;
       *+*)
         xdotool keydown "${token%%+*}"; sleep 0.1
         xdotool key "${token#*+}"; sleep 0.1
@@ -89,6 +90,16 @@ play() {
   done
 }
 type_text() { xdotool type --delay 60 "$1"; sleep 0.2; }
+# A click into the middle of Numora's amount (1041) or cash (1042) field,
+# where window_probe finds it on the screen.
+click_into() {
+  local id place
+  case "$1" in amount) id=1041 ;; cash) id=1042 ;; esac
+  place="$("$wine" "$probe" "Numora 1.0" "$id" 2>/dev/null | tr -d '\r' | awk -v id="$id" '$1 == id { print int(($2 + $4) / 2), int(($3 + $5) / 2) }')"
+  [ -n "$place" ] || { fail "no $1 field on the screen"; return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove $place click 1; sleep 0.3
+}
 # The moment's date and time texts, as the programs write them.
 stamp() { date +'%d/%m/%Y;%H:%M'; }
 # Whether file $1 holds exactly one of the texts after it, byte for byte;
