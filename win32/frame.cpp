@@ -40,6 +40,15 @@ bool OnDiskWithRecycleBin(std::u16string_view path)
     return GetDriveTypeW(root) == DRIVE_FIXED;
 }
 
+// Called by EnumFontFamiliesExW for a family it found: one is enough. A
+// CALLBACK function, not a lambda: on 32-bit Windows the system calls it
+// with the stdcall convention.
+int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
 // Whether a font family of that name is installed.
 bool FaceInstalled(HDC dc, std::u16string_view face)
 {
@@ -48,13 +57,7 @@ bool FaceInstalled(HDC dc, std::u16string_view face)
     const std::wstring name = Wide(face.substr(0, LF_FACESIZE - 1));
     name.copy(wanted.lfFaceName, name.size());
     bool found = false;
-    EnumFontFamiliesExW(
-        dc, &wanted,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-            *reinterpret_cast<bool*>(found) = true;
-            return 0;  // one is enough
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(dc, &wanted, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
     return found;
 }
 

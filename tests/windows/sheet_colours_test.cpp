@@ -149,23 +149,25 @@ Drawn Measure(const Pixels& shot, HWND dialog, HWND field)
     return drawn;
 }
 
+// Keeps the first visible dialog EnumThreadWindows meets (a CALLBACK: on
+// 32-bit Windows the system calls it with the stdcall convention).
+BOOL CALLBACK KeepVisibleDialog(HWND window, LPARAM result)
+{
+    wchar_t kind[16] = {};
+    GetClassNameW(window, kind, 16);
+    if (std::wstring(kind) != L"#32770" || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
 // The sheet's dialog on `thread`, once it shows: its controls are made
 // before that.
 HWND DialogOf(DWORD thread)
 {
     HWND found = nullptr;
     for (int tries = 0; tries < 600 && found == nullptr; ++tries) {
-        EnumThreadWindows(
-            thread,
-            [](HWND window, LPARAM result) -> BOOL {
-                wchar_t kind[16] = {};
-                GetClassNameW(window, kind, 16);
-                if (std::wstring(kind) != L"#32770" || !IsWindowVisible(window))
-                    return TRUE;
-                *reinterpret_cast<HWND*>(result) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        EnumThreadWindows(thread, KeepVisibleDialog, reinterpret_cast<LPARAM>(&found));
         if (found == nullptr)
             Sleep(50);
     }
