@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # The Windows programs: cross-compiles Numora.exe, Orvanta.exe and Raziz.exe
-# with MinGW-w64 in build-win/ (statically linked: no DLL beside them), runs
-# the Windows tests under Wine on a virtual X server, packs
-# Numora-<version>-win64.zip with the programs and the Italian read-me, and
-# makes Numora-<version>-setup.exe of the same files (res/windows/setup.nsi),
-# tested under Wine in a fresh prefix.
+# with MinGW-w64 for x64 in build-win/ and for x86 in build-win32/
+# (statically linked: no DLL beside them), runs the Windows tests under Wine
+# on a virtual X server (the x86 half lean, where it repeats the x64 one),
+# packs Numora-<version>-win64.zip and Numora-<version>-win32.zip with the
+# programs and the Italian read-me, and makes Numora-<version>-setup.exe of
+# both (res/windows/setup.nsi), tested under Wine in a fresh 64-bit prefix
+# and a fresh 32-bit one.
 #
 # The program icons are drawn by make_icons of the Linux build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-numora_install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip nsis imagemagick
+# Wine's 32-bit half comes from Debian's i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
+fi
+numora_install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++-mingw-w64-i686-posix \
+  binutils-mingw-w64-i686 wine wine64 wine32:i386 zip nsis imagemagick
 root="$PWD"
 
 # The icon drawer, and the shared-disk test that drives the Windows
@@ -21,6 +28,24 @@ cmake --build build -j "$(nproc)" --target make_icons shared_disk_test
 [ -f build-win/CMakeCache.txt ] || cmake -S . -B build-win \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNUMORA_ICON_TOOL="$root/build/res/make_icons"
 cmake --build build-win -j "$(nproc)"
+# The x86 half: the programs and the tests that differ by the machine's
+# word (the toolkit-free rules, the file layer, the dialogs).
+x86_tests="money_test totals_test record_test temporary_folder_test numora_rules_test editions_rules_test
+  archive_file_test report_test report_golden_test dialog_test windows_file_test"
+[ -f build-win32/CMakeCache.txt ] || cmake -S . -B build-win32 \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DNUMORA_ICON_TOOL="$root/build/res/make_icons"
+# shellcheck disable=SC2086
+cmake --build build-win32 -j "$(nproc)" --target Numora Orvanta Raziz window_probe hold_file $x86_tests
+
+# Each program needs only Windows' own DLLs, every one there since Windows 7.
+for program in build-win/editions/*.exe build-win32/editions/*.exe; do
+  x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' | while read -r dll; do
+    case "${dll,,}" in
+      kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | shell32.dll | ole32.dll | msvcrt.dll) ;;
+      *) echo "$program needs $dll" >&2; exit 1 ;;
+    esac
+  done
+done
 
 # A Wine of the run's own, quiet, with no crash dialog waiting for a click.
 # Run by root, Wine would let root past every file permission, which a
@@ -51,30 +76,38 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 "${no_override[@]}" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 "${no_override[@]}" ctest --test-dir build-win --output-on-failure -j "$(nproc)"
+# The x86 programs under WOW64: those tests, and the key table's sales.
+"${no_override[@]}" env NUMORA_BLACKBOX_KEYS_ONLY=1 ctest --test-dir build-win32 --output-on-failure -j "$(nproc)" \
+  -R "^($(echo $x86_tests | tr ' ' '|')|windows_file_limit|windows_blackbox)\$"
 
 # Four Windows tills appending to one archive on a disk that fills up, in a
 # Wine of the test's own, started inside the test's mount namespace.
 "${no_override[@]}" env NUMORA_WINDOWS_APPEND_LOOP="$root/build-win/tests/append_loop.exe" \
   build/tests/crash/shared_disk_test
 
-# The package: the three programs without their debugging data, and the
-# read-me as Notepad opens it on every Windows: a UTF-8 byte-order mark and
-# Windows line ends.
+# The packages: the three programs of each kind without their debugging
+# data, and the read-me as Notepad opens it on every Windows: a UTF-8
+# byte-order mark and Windows line ends.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)"
-package="Numora-$version-win64"
-rm -rf "build-win/$package" "build-win/$package.zip"
-mkdir -p "build-win/$package"
-for program in Numora Orvanta Raziz; do
-  x86_64-w64-mingw32-strip -o "build-win/$package/$program.exe" "build-win/editions/$program.exe"
+for kind in win64 win32; do
+  case "$kind" in win64) tree=build-win strip=x86_64-w64-mingw32-strip ;; win32) tree=build-win32 strip=i686-w64-mingw32-strip ;; esac
+  package="Numora-$version-$kind"
+  rm -rf "build-win/$package" "build-win/$package.zip"
+  mkdir -p "build-win/$package"
+  for program in Numora Orvanta Raziz; do
+    "$strip" -o "build-win/$package/$program.exe" "$tree/editions/$program.exe"
+  done
+  { printf '\xef\xbb\xbf'; sed 's/$/\r/' res/windows/LEGGIMI.txt; } >"build-win/$package/LEGGIMI.txt"
+  (cd build-win && zip -q -r "$package.zip" "$package")
+  echo "Windows package: build-win/$package.zip"
 done
-{ printf '\xef\xbb\xbf'; sed 's/$/\r/' res/windows/LEGGIMI.txt; } >"build-win/$package/LEGGIMI.txt"
-(cd build-win && zip -q -r "$package.zip" "$package")
-echo "Windows package: build-win/$package.zip"
 
-# The setup file of the same folder, with Numora's icon, and its test in a
-# Wine prefix of its own.
+# The setup file of both, with Numora's icon, and its test in a 64-bit Wine
+# prefix and in a 32-bit one, each of its own.
 setup="build-win/Numora-$version-setup.exe"
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPROGRAMS="$root/build-win/$package" \
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPROGRAMS64="$root/build-win/Numora-$version-win64" \
+  -DPROGRAMS32="$root/build-win/Numora-$version-win32" \
   -DICON="$root/build-win/res/windows/numora/numora.ico" -DOUTFILE="$root/$setup" res/windows/setup.nsi
-"${no_override[@]}" bash tests/windows/setup_test.sh "$setup" "build-win/$package" "$version"
+"${no_override[@]}" bash tests/windows/setup_test.sh "$setup" "build-win/Numora-$version-win64" "$version" win64
+"${no_override[@]}" bash tests/windows/setup_test.sh "$setup" "build-win/Numora-$version-win32" "$version" win32
 echo "Windows setup: $setup"

@@ -2,35 +2,42 @@
 ; user, with no administrator rights, in a folder the user can write, since
 ; each program writes its archive beside itself. scripts/windows.sh makes it:
 ;
-;   makensis -INPUTCHARSET UTF8 -DVERSION=<a.b.c.d> -DPROGRAMS=<folder> \
-;            -DICON=<numora.ico> -DOUTFILE=<setup.exe> res/windows/setup.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION=<a.b.c.d> -DPROGRAMS64=<folder> \
+;            -DPROGRAMS32=<folder> -DICON=<numora.ico> -DOUTFILE=<setup.exe> \
+;            res/windows/setup.nsi
 ;
-; <folder> holds Numora.exe, Orvanta.exe, Raziz.exe and LEGGIMI.txt.
-; /S installs silently (/D=<folder> picks the folder); "Uninstall.exe /S"
+; Each <folder> holds Numora.exe, Orvanta.exe, Raziz.exe and LEGGIMI.txt:
+; the x64 programs and the x86 ones. /S installs silently (/D=<folder>
+; picks the folder, otherwise the last install's); "Uninstall.exe /S"
 ; removes silently. Uninstalling never deletes an archive or a report.
 
-!ifndef VERSION | PROGRAMS | ICON | OUTFILE
-  !error "makensis needs -DVERSION, -DPROGRAMS, -DICON and -DOUTFILE (scripts/windows.sh passes them)"
+!ifndef VERSION | PROGRAMS64 | PROGRAMS32 | ICON | OUTFILE
+  !error "makensis needs -DVERSION, -DPROGRAMS64, -DPROGRAMS32, -DICON and -DOUTFILE (scripts/windows.sh passes them)"
 !endif
 
-; The programs are 64-bit, and a 64-bit setup also starts where only
-; 64-bit programs run.
-Target amd64-unicode
+; A 32-bit setup starts on every Windows; it installs the x64 programs
+; where Windows is 64-bit and the x86 ones where it is 32-bit.
+Target x86-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include x64.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Numora"
+; Where the last install went, kept when uninstalling: the archives stay
+; there, and the next setup proposes it.
+!define FOLDER_KEY "Software\Numora"
 
 Name "Numora"
 OutFile "${OUTFILE}"
 ; Never under Program Files: REGISTRA could not write there.
 InstallDir "$LOCALAPPDATA\Programs\Numora"
-; An update goes over the copy already installed.
-InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+; An update, or a new install after an uninstall, goes where the last one
+; went, with the shop's archives.
+InstallDirRegKey HKCU "${FOLDER_KEY}" "InstallLocation"
 BrandingText "Numora ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
@@ -93,18 +100,40 @@ Function IsUnder
   StrCpy $R2 0
 FunctionEnd
 
-; $R0 with the names of its longest existing part in their long form
-; (GetTempPath gives 8.3 ones, "MARIOR~1", where a user's name is long); the
+; $R0 as the file system names it: a full path without "." or "..", and
+; its longest existing part as it is reached through links and 8.3 names
+; ("MARIOR~1", which GetTempPath gives where a user's name is long); the
 ; names that do not exist yet stay as they are.
-Function LongName
+Function ResolvedName
+  System::Call 'kernel32::GetFullPathNameW(w R0, i ${NSIS_MAX_STRLEN}, w .R8, p 0) i .R9'
+  ${If} $R9 > 0
+  ${AndIf} $R9 < ${NSIS_MAX_STRLEN}
+    StrCpy $R0 $R8
+  ${EndIf}
   StrCpy $R6 $R0 ; the part tried
   StrCpy $R7 ""  ; the names after it
   ${Do}
-    System::Call 'kernel32::GetLongPathNameW(w R6, w .R8, i ${NSIS_MAX_STRLEN}) i .R9'
-    ${If} $R9 > 0
-    ${AndIf} $R9 < ${NSIS_MAX_STRLEN}
-      StrCpy $R0 "$R8$R7"
-      Return
+    ; FILE_FLAG_BACKUP_SEMANTICS opens a folder; OPEN_EXISTING.
+    System::Call 'kernel32::CreateFileW(w R6, i 0, i 7, p 0, i 3, i 0x02000000, p 0) p .R9'
+    ${If} $R9 != -1
+      System::Call 'kernel32::GetFinalPathNameByHandleW(p R9, w .R8, i ${NSIS_MAX_STRLEN}, i 0) i .R5'
+      System::Call 'kernel32::CloseHandle(p R9)'
+      ${If} $R5 > 0
+      ${AndIf} $R5 < ${NSIS_MAX_STRLEN}
+        ; "\\?\C:\..." as "C:\...", "\\?\UNC\server\..." as "\\server\..."
+        StrCpy $R9 $R8 8
+        ${If} $R9 == "\\?\UNC\"
+          StrCpy $R8 $R8 "" 8
+          StrCpy $R8 "\\$R8"
+        ${Else}
+          StrCpy $R9 $R8 4
+          ${If} $R9 == "\\?\"
+            StrCpy $R8 $R8 "" 4
+          ${EndIf}
+        ${EndIf}
+        StrCpy $R0 "$R8$R7"
+        Return
+      ${EndIf}
     ${EndIf}
     ; The last name of $R6 goes over to $R7.
     StrLen $R9 $R6
@@ -125,10 +154,13 @@ FunctionEnd
 ; Files (where a user without administrator rights cannot write), under
 ; the temporary folder (which Windows empties), or a folder in which a file
 ; cannot be created. A folder made only to try is taken away again.
+; $INSTDIR becomes the folder as the file system names it, which is the
+; one judged, shown and registered.
 Function CheckFolder
   StrCpy $Refusal ""
   StrCpy $R0 $INSTDIR
-  Call LongName
+  Call ResolvedName
+  StrCpy $INSTDIR $R0
   StrCpy $R1 $PROGRAMFILES64
   Call IsUnder
   ${If} $R2 == 0
@@ -143,7 +175,7 @@ Function CheckFolder
   ; on it, not only what Windows empties: no reason to refuse them.
   Push $R0
   StrCpy $R0 $TEMP
-  Call LongName
+  Call ResolvedName
   StrCpy $R1 $R0
   Pop $R0
   StrCpy $R2 $R1 1 -1
@@ -231,10 +263,17 @@ Section "Numora, Orvanta e Raziz (menu Start)" SecPrograms
   Call ClosePrograms
 
   SetOutPath $INSTDIR
-  File "${PROGRAMS}\Numora.exe"
-  File "${PROGRAMS}\Orvanta.exe"
-  File "${PROGRAMS}\Raziz.exe"
-  File "${PROGRAMS}\LEGGIMI.txt"
+  ; The programs for this Windows, over either kind: the archives stay.
+  ${If} ${RunningX64}
+    File "${PROGRAMS64}\Numora.exe"
+    File "${PROGRAMS64}\Orvanta.exe"
+    File "${PROGRAMS64}\Raziz.exe"
+  ${Else}
+    File "${PROGRAMS32}\Numora.exe"
+    File "${PROGRAMS32}\Orvanta.exe"
+    File "${PROGRAMS32}\Raziz.exe"
+  ${EndIf}
+  File "${PROGRAMS64}\LEGGIMI.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\Numora"
@@ -250,11 +289,14 @@ Section "Numora, Orvanta e Raziz (menu Start)" SecPrograms
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Numora"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Numora.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${FOLDER_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-  SectionGetSize ${SecPrograms} $0 ; kilobytes
+  ; Kilobytes of the files installed: the section holds both kinds of
+  ; programs, this Windows gets one.
+  ${GetSize} "$INSTDIR" "/M=*.exe /S=0K /G=0" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 

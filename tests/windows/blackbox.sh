@@ -252,9 +252,13 @@ traced_count() { grep -c -F -- "$1 L\"" "$log" 2>/dev/null || true; }
 box_traced="trace:msgbox:MSGBOX_OnInit"                           # a message box's text
 dialog_traced="trace:commdlg:FILEDLG95_InitControls Before manipulation, file ="  # the save dialog's file name
 
+# NUMORA_BLACKBOX_KEYS_ONLY set: the cashier's keys of the table alone, for
+# a second build of the same programs (the 32-bit one).
+keys_only="${NUMORA_BLACKBOX_KEYS_ONLY:-}"
+
 # --- Numora: a count typed with Enter, recorded with REGISTRA, the report
 # saved through Wine's save dialog; then Shift+REGISTRA deletes the archive.
-if start Numora "Numora 1.0"; then
+if [ -z "$keys_only" ] && start Numora "Numora 1.0"; then
   before="$(stamp)"
   type_text 3; keys Return; type_text 2          # 3 x 500 and 2 x 200
   # Back from the 200 field: 500, note, cash, amount ("Resto" is off), REGISTRA.
@@ -378,6 +382,10 @@ while IFS= read -r line; do
   finish Numora "Numora 1.0"
   holds_one_of "$till/ArchivioNumora.csv" "$before;$fields" "$after;$fields" || fail "keys, $what: the record"
 done <"$(dirname "$0")/../keyboard/sales.keys"
+if [ -n "$keys_only" ]; then
+  [ "$failures" -eq 0 ] && echo "the key table's records all left"
+  exit $((failures > 0))
+fi
 
 # --- Orvanta, the bank edition (its title is Numora's): bank 1200 and cash
 # 350. "Resto" breaks down the cash alone; the record holds cash, bank and

@@ -4,9 +4,15 @@
 # links and "Programs and Features" entry; a count recorded by Numora started
 # from its Start-menu link; an install over a running Numora; the silent
 # uninstall keeping the archive; a second install finding it; a temporary
-# folder that is a whole drive refusing no folder on it.
+# folder that is a whole drive refusing no folder on it; a folder given
+# with ".." kept as the folder it names, and found again by the next setup
+# after an uninstall.
 #
-#   setup_test.sh <Numora-<version>-setup.exe> <folder it was made from> <version>
+#   setup_test.sh <Numora-<version>-setup.exe> <folder of the programs> <version> win64|win32
+#
+# win64: a 64-bit prefix, where the setup must install the x64 programs,
+# and every check. win32: a 32-bit prefix (WINEARCH=win32), where it must
+# install the x86 ones, and Numora records a count; the rest repeats win64.
 #
 # Needs an X display (scripts/windows.sh runs one); exits 77 (skipped)
 # without one.
@@ -16,6 +22,7 @@ command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 77; }
 setup_file="$1"
 package="$2"
 version="$3"
+arch="${4:-win64}"
 
 scratch="$(mktemp -d)"
 export WINEPREFIX="$scratch/wine" HOME="$scratch/home" WINEDEBUG=-all
@@ -27,6 +34,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+[ "$arch" = win32 ] && export WINEARCH=win32
 wine wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
@@ -88,6 +96,22 @@ installed_whole() {
 }
 a_line='[0-3][0-9]/[01][0-9]/20[0-9][0-9];[0-2][0-9]:[0-5][0-9];;;;;1\.500,00;;'
 
+# --- On 32-bit Windows: the x86 programs, installed silently, and Numora
+# started from its Start-menu link records a count.
+if [ "$arch" = win32 ]; then
+  [ "$(wine cmd /c 'echo %PROCESSOR_ARCHITECTURE%' 2>/dev/null | tr -d '\r')" = x86 ] || fail "the prefix is not 32-bit"
+  run "$setup_win /S" || fail "the silent install on 32-bit Windows failed"
+  installed_whole || fail "the installed programs are not the x86 package's"
+  file -b "$install/Numora.exe" | grep -q '^PE32 executable' || fail "Numora.exe is $(file -b "$install/Numora.exe")"
+  (cd "$scratch" && wine start /unix "$menu/Numora.lnk" >/dev/null 2>&1) || fail "the Start-menu link did not start"
+  record_count "Numora on 32-bit Windows"
+  close_numora
+  grep -qx "$a_line"$'\r' "$install/ArchivioNumora.csv" 2>/dev/null ||
+    fail "the count is not in $install/ArchivioNumora.csv: $(cat -A "$install/ArchivioNumora.csv" 2>/dev/null)"
+  [ "$failures" -eq 0 ] && echo "all setup checks passed on 32-bit Windows"
+  exit $((failures > 0))
+fi
+
 # --- The setup file's version block (its UTF-16 texts, each name followed
 # by its value) names the project's version.
 for name in FileVersion ProductVersion; do
@@ -100,8 +124,15 @@ done
 # there), a folder no one may write in, and the user's temporary folder,
 # which Windows empties with the archives: the prefix's own, and one given
 # in 8.3 names (as Windows gives it where a user's name is long) while the
-# folder chosen is in long names.
+# folder chosen is in long names. Program Files of both kinds, in other
+# letters and by their 8.3 names, and a way into the temporary folder
+# through "..".
 mkdir -p "$scratch/locked" "$scratch/drive/Temporanei di Mario"
+temp_win="$(win_var TEMP)"
+program_files="$(win_var ProgramFiles)"
+program_files_x86="$(win_var 'ProgramFiles(x86)')"
+short_program_files="$(wine winepath -s "$program_files" 2>/dev/null | tr -d '\r')"
+[ "$short_program_files" != "$program_files" ] || fail "no 8.3 name for $program_files"
 chmod 555 "$scratch/locked"
 locked_win="$(wine winepath -w "$scratch/locked" 2>/dev/null | tr -d '\r')"
 long_temp="$drive\\Temporanei di Mario"
@@ -115,8 +146,12 @@ while IFS='|' read -r -u 3 temp folder; do
   [ ! -e "$(unix_of "$folder")" ] || fail "a refused install made $folder"
   ! registered || fail "a refused install ($folder) was registered"
 done 3<<EOF
-|$(win_var ProgramFiles)\\Numora
+|$program_files\\Numora
+|$program_files_x86\\Numora
+|${program_files,,}\\Numora
+|$short_program_files\\Numora
 |$locked_win\\Numora
+|${temp_win%\\*}\\Programmi\\..\\${temp_win##*\\}\\Numora
 |$(win_var TEMP)\\Numora
 $short_temp|$long_temp\\Numora
 EOF
@@ -226,6 +261,23 @@ for _ in $(seq 100); do [ -e "$install" ] || break; sleep 0.2; done
 # on that drive, not only what Windows empties: a folder there is taken.
 setup_with_temp "$drive\\" "$drive\\Cassa\\Numora" || fail "with TEMP=$drive\\ the setup refused $drive\\Cassa\\Numora"
 cmp -s "$package/Numora.exe" "$scratch/drive/Cassa/Numora/Numora.exe" || fail "with TEMP=$drive\\ Numora.exe was not installed"
+
+# --- A folder given with "..": the folder it names is the one installed
+# into and registered. With the shop's archive there, an uninstall keeps
+# it, and the next setup, /S without /D, goes back to that folder.
+run "$setup_win /S /D=$drive\\Cassa\\altra\\..\\Mia cassa" || fail "the install into a folder given with .. failed"
+[ "$(value InstallLocation)" = "$drive\\Cassa\\Mia cassa" ] || fail "registered as \"$(value InstallLocation)\""
+cmp -s "$package/Numora.exe" "$scratch/drive/Cassa/Mia cassa/Numora.exe" || fail "Numora.exe is not in $drive\\Cassa\\Mia cassa"
+[ ! -e "$scratch/drive/Cassa/altra" ] || fail "the setup made the folder named before the .."
+printf 'negozio;\r\n' >"$scratch/drive/Cassa/Mia cassa/ArchivioNumora.csv"
+uninstall_cmd="$(value QuietUninstallString)"
+uninstall_exe="${uninstall_cmd#\"}" uninstall_exe="${uninstall_exe%%\"*}"
+uninstall || fail "the uninstaller did not start"
+for _ in $(seq 100); do registered || [ -e "$scratch/drive/Cassa/Mia cassa/Uninstall.exe" ] || break; sleep 0.2; done
+run "$setup_win /S" || fail "the install after the uninstall failed"
+cmp -s "$package/Numora.exe" "$scratch/drive/Cassa/Mia cassa/Numora.exe" ||
+  fail "the next setup did not go back to $drive\\Cassa\\Mia cassa"
+[ "$(cat "$scratch/drive/Cassa/Mia cassa/ArchivioNumora.csv")" = $'negozio;\r' ] || fail "the shop's archive changed"
 
 [ "$failures" -eq 0 ] && echo "all setup checks passed"
 exit $((failures > 0))
