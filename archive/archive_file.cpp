@@ -10,10 +10,12 @@ namespace {
 
 constexpr os::Offset kCopyBlock = os::Offset{1} << 16;
 
-// The archive's leftover (leftover.h), found backwards from `size`: one
-// read when its last line is a record's, as it is but after a fault.
-std::error_code FindLeftover(const os::File& file, os::Offset size, leftover::Shape& shape)
+// The archive's leftover (leftover.h), found backwards from `size`, and its
+// last byte: one read when its last line is a record's, as it is but after
+// a fault.
+std::error_code FindLeftover(const os::File& file, os::Offset size, leftover::Shape& shape, char& last)
 {
+    last = '\n';
     leftover::BackwardScan scan;
     std::string block(4096, '\0');
     os::Offset end = size;
@@ -27,6 +29,8 @@ std::error_code FindLeftover(const os::File& file, os::Offset size, leftover::Sh
         const std::size_t want = static_cast<std::size_t>(end - from);
         if (file.ReadAt(from, block.data(), want, error) != want)
             return error ? error : std::make_error_code(std::errc::io_error);
+        if (end == size)
+            last = block[want - 1];
         more = scan.Take(from, block.data(), want);
         end = from;
         block.resize(static_cast<std::size_t>(kCopyBlock));  // a long last line: larger steps
@@ -61,8 +65,8 @@ std::error_code KeepTail(const os::File& from, os::Offset start, os::Offset end,
             const std::size_t want = static_cast<std::size_t>(std::min<os::Offset>(end - at, kCopyBlock));
             if (from.ReadAt(at, block.data(), want, e) != want)
                 return e ? e : std::make_error_code(std::errc::io_error);
-            const auto kept_end = std::remove(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(want), '\0');
-            if ((e = kept.Write(std::string_view(block.data(), static_cast<std::size_t>(kept_end - block.begin())))))
+            const auto keptEnd = std::remove(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(want), '\0');
+            if ((e = kept.Write(std::string_view(block.data(), static_cast<std::size_t>(keptEnd - block.begin())))))
                 return e;
             at += static_cast<os::Offset>(want);
         }
@@ -93,7 +97,8 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
 
     os::Offset size = 0;
     leftover::Shape tail;
-    if (std::error_code error = file.Size(size); error || (error = FindLeftover(file, size, tail)))
+    char last = '\n';
+    if (std::error_code error = file.Size(size); error || (error = FindLeftover(file, size, tail, last)))
         return fail(FileStatus::Failure::Read, error);
 
     // Where the record goes, what ends the leftover before it, and what
@@ -116,10 +121,6 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
         if (!file.ownsEnd()) {
             // On a line of its own, never cut: it may be a record another
             // computer has just confirmed, seen before its end.
-            char last = '\n';
-            std::error_code error;
-            if (file.ReadAt(size - 1, &last, 1, error) != 1)
-                return fail(FileStatus::Failure::Read, error ? error : std::make_error_code(std::errc::io_error));
             lineEnd = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
         } else if (kind == leftover::Kind::Whole) {
             at = tail.dataEnd;

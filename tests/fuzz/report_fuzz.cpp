@@ -101,8 +101,8 @@ std::vector<std::string_view> Lines(std::string_view bytes)
         std::string_view line = bytes.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        // Zero bytes alone are what a power cut left: no record.
-        if (!line.empty() && line.find_first_not_of('\0') == std::string_view::npos)
+        // A line holding a zero byte is what a power cut left: no record.
+        if (line.find('\0') != std::string_view::npos)
             continue;
         lines.push_back(line);
     }
@@ -307,24 +307,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(Read(archive) == bytes, "a report changed the archive");
 
     // The next record lands whole on a line of its own. What follows the
-    // last line end goes first: zero bytes at its end are dropped, a piece
-    // with fewer fields than the record is moved to the kept tails, one
-    // with all of them is ended.
+    // last line that is a record's (no zero byte in it) goes first: zeros
+    // and line ends alone are dropped; a piece with zeros inside, or fewer
+    // fields than the record, is moved to the kept tails without its zeros
+    // and its last line ends; one with all its fields is ended.
     const std::string record = "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;\r\n";
     const fs::path kept = archive::KeptTailsPath(archive);
     std::error_code ignored;
     fs::remove(kept, ignored);
     Expect(archive::AppendLine(archive, record).ok(), "no append");
-    const std::size_t lineEnd = bytes.rfind('\n') + 1;  // 0 without any
-    std::string_view tail = bytes.substr(lineEnd);
-    tail = tail.substr(0, tail.find_last_not_of('\0') + 1);
-    std::string expected(bytes.substr(0, lineEnd));
-    if (!tail.empty() && Count(tail, ';') >= Count(record, ';'))
-        expected.append(tail).append(tail.back() == '\r' ? "\n" : "\r\n");
-    const bool keptAside = !tail.empty() && Count(tail, ';') < Count(record, ';');
+    std::size_t recordsEnd = 0;
+    for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string_view::npos; start = end + 1)
+        if (bytes.substr(start, end - start).find('\0') == std::string_view::npos)
+            recordsEnd = end + 1;
+    const std::string_view leftover = bytes.substr(recordsEnd);
+    const std::size_t dataEnd = leftover.find_last_not_of(std::string_view("\0\r\n", 3)) + 1;  // 0 without data
+    const std::size_t lastNonZero = leftover.find_last_not_of('\0') + 1;
+    const bool zeroInside = leftover.substr(0, lastNonZero).find('\0') != std::string_view::npos;
+    const bool whole = dataEnd > 0 && !zeroInside && Count(leftover.substr(0, dataEnd), ';') >= Count(record, ';');
+    std::string expected(bytes.substr(0, recordsEnd));
+    if (whole)
+        expected.append(leftover.substr(0, dataEnd)).append("\r\n");
+    const bool keptAside = dataEnd > 0 && !whole;
     Expect(Read(archive) == expected + record, "an append was glued to a line or lost one");
     Expect(fs::exists(kept) == keptAside, "a record's beginning was not kept aside, or something else was");
-    if (keptAside)
-        Expect(Read(kept) == std::string(tail) + "\r\n", "a record's beginning was not kept byte for byte");
+    if (keptAside) {
+        std::string piece;
+        for (const char c : leftover.substr(0, dataEnd))
+            if (c != '\0')
+                piece += c;
+        Expect(Read(kept) == piece + "\r\n", "a record's beginning was not kept byte for byte");
+    }
     return 0;
 }
