@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/outside_world.h"
+#include "app/desktop_world.h"
 #include "app/program_icon.h"
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFactory& makeDialog)
@@ -23,6 +23,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFacto
 
     DesktopWorld world;
     const std::unique_ptr<QDialog> dialog = makeDialog(world);
+    world.SetOwner(dialog.get());
     dialog->exec();
     return 0;
 }

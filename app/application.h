@@ -7,13 +7,15 @@
 #include <functional>
 #include <memory>
 
-class OutsideWorld;
+namespace dialog {
+class World;
+}
 
 struct ProgramInfo {
     const char* name;  // the application name: "Numora", "Orvanta", "Raziz"
 };
 
-using DialogFactory = std::function<std::unique_ptr<QDialog>(OutsideWorld&)>;
+using DialogFactory = std::function<std::unique_ptr<QDialog>(dialog::World&)>;
 
 // Runs the program; returns the process exit code.
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFactory& makeDialog);

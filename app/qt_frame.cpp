@@ -1,8 +1,6 @@
 #include "app/qt_frame.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -12,15 +10,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
-#include <QStandardPaths>
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 
-#include <unistd.h>
-
-#include "app/outside_world.h"
 #include "dialog/field_colours.h"
 
 namespace {
@@ -96,39 +87,12 @@ QFont ScreenFont(std::u16string_view face, int pixels, bool bold)
     return font;
 }
 
-// Whether the user's trash can take a file: its folders made where they are
-// missing, as the desktop makes them (a new account has none). Without
-// them Qt would make "files" and "info" in the working folder instead.
-bool HasHomeTrash()
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        return false;
-    namespace fs = std::filesystem;
-    const fs::path trash = fs::path(data.toStdString()) / "Trash";
-    std::error_code error;
-    const bool made = !fs::exists(trash, error);
-    for (const char* folder : {"files", "info"}) {
-        fs::create_directories(trash / folder, error);
-        if (error || !fs::is_directory(trash / folder, error))
-            return false;
-    }
-    if (made)  // a trash is its owner's alone
-        fs::permissions(trash, fs::perms::owner_all, fs::perm_options::replace, error);
-    return true;
-#else
-    return true;
-#endif
-}
-
 }  // namespace
 
-QtFrame::QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget* parent)
+QtFrame::QtFrame(const dialog::Template& resource, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
-      m_resource(resource),
-      m_world(world)
+      m_resource(resource)
 {
     setWindowTitle(Q(resource.caption));
     // Created in template order, which is the order the focus walks.
@@ -340,93 +304,6 @@ void QtFrame::Invalidate()
     update();
 }
 
-bool QtFrame::KeyDown(dialog::Key key)
-{
-    const Qt::KeyboardModifiers held = m_enter ? *m_enter : m_world.Modifiers();
-    switch (key) {
-    case dialog::Key::Shift: return held.testFlag(Qt::ShiftModifier);
-    case dialog::Key::Control: return held.testFlag(Qt::ControlModifier);
-    case dialog::Key::Enter: return m_enter.has_value();
-    }
-    return false;
-}
-
-dialog::Screen QtFrame::ScreenMeasures()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect pixels = screen->geometry();
-    return {pixels.width(), pixels.height(), int(screen->logicalDotsPerInchY())};
-}
-
-dialog::Answer QtFrame::Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons)
-{
-    const QMessageBox::StandardButtons offered =
-        buttons == dialog::Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-    switch (m_world.Ask(this, Q(caption), Q(text), offered)) {
-    case QMessageBox::Yes: return dialog::Answer::Yes;
-    case QMessageBox::No: return dialog::Answer::No;
-    case QMessageBox::Ok: return dialog::Answer::Ok;
-    default: return dialog::Answer::Closed;
-    }
-}
-
-std::optional<dialog::SaveChoice> QtFrame::AskSavePath(const dialog::SaveChoice& proposed,
-                                                       const std::vector<dialog::FileFilter>& filters)
-{
-    QStringList names;
-    for (const dialog::FileFilter& f : filters) {
-        // "*.*" would match only names with a dot here; every file is "*".
-        const QString pattern = f.pattern == u"*.*" ? QStringLiteral("*") : Q(f.pattern);
-        names << Q(f.name) + QStringLiteral(" (") + pattern + QLatin1Char(')');
-    }
-    const std::optional<OutsideWorld::SavePath> chosen =
-        m_world.AskSavePath(this, {Q(proposed.path), qsizetype(proposed.filter)}, names);
-    if (!chosen)
-        return std::nullopt;
-    return dialog::SaveChoice{chosen->path.toStdU16String(), std::size_t(std::max<qsizetype>(0, chosen->filter))};
-}
-
-void QtFrame::ShowWaiting(bool waiting)
-{
-    if (waiting)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
-}
-
-void QtFrame::Open(std::u16string_view path)
-{
-    m_world.Open(Q(path));
-}
-
-std::error_code QtFrame::Delete(std::u16string_view path, Removal how)
-{
-    // Into the desktop's trash, so a year of counts deleted by mistake can be
-    // taken back; for good only when the user said so.
-    if (how == Removal::ToTrash) {
-        if (HasHomeTrash() && QFile::moveToTrash(Q(path)))
-            return {};
-        // A file its folder does not let go of is no question of the trash.
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
-            return {errno, std::generic_category()};
-        return std::make_error_code(std::errc::operation_not_supported);
-    }
-    std::error_code error;
-    std::filesystem::remove(std::filesystem::path(path), error);
-    return error;
-}
-
-std::u16string QtFrame::ProgramPath()
-{
-    return m_world.ProgramPath().toStdU16String();
-}
-
-archive::Moment QtFrame::Now()
-{
-    return m_world.Now();
-}
-
 void QtFrame::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
@@ -434,18 +311,16 @@ void QtFrame::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Enter never ends the sheet: the dialog says what it presses.
-    if (m_dialog) {
-        m_enter = event->modifiers();
-        m_dialog->OnKey(dialog::NavKey::Enter, event->modifiers().testFlag(Qt::ShiftModifier));
-        m_enter.reset();
-    }
+    if (m_dialog)
+        m_dialog->OnKey(dialog::NavKey::Enter, {event->modifiers().testFlag(Qt::ShiftModifier),
+                                                event->modifiers().testFlag(Qt::ControlModifier)});
 }
 
 bool QtFrame::focusNextPrevChild(bool next)
 {
     if (!m_dialog)
         return QDialog::focusNextPrevChild(next);
-    m_dialog->OnKey(dialog::NavKey::Tab, !next);
+    m_dialog->OnKey(dialog::NavKey::Tab, {!next, false});
     return true;
 }
 

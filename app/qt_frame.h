@@ -12,19 +12,17 @@
 #include "dialog/frame.h"
 #include "dialog/till_dialog.h"
 
-class OutsideWorld;
-
-class QtFrame : public QDialog, public dialog::Frame {
+class QtFrame : public QDialog, public dialog::Controls {
     Q_OBJECT
 
 public:
-    QtFrame(const dialog::Template& resource, OutsideWorld& world, QWidget* parent = nullptr);
+    explicit QtFrame(const dialog::Template& resource, QWidget* parent = nullptr);
 
     // A control by its id, or null (the hidden default button is never
     // created: the frame handles Enter itself).
     [[nodiscard]] QWidget* Control(int id) const;
 
-    // dialog::Frame
+    // dialog::Controls
     std::u16string Text(int id) const override;
     void SetText(int id, std::u16string_view text, dialog::Selection selection) override;
     dialog::Selection Selected(int id) const override;
@@ -34,16 +32,6 @@ public:
     void SetFocus(int id, bool selectAll) override;
     void Place(const dialog::layout::Geometry& geometry) override;
     void Invalidate() override;
-    bool KeyDown(dialog::Key key) override;
-    dialog::Screen ScreenMeasures() override;
-    dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override;
-    std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
-                                                  const std::vector<dialog::FileFilter>& filters) override;
-    void ShowWaiting(bool waiting) override;
-    void Open(std::u16string_view path) override;
-    std::error_code Delete(std::u16string_view path, Removal how) override;
-    std::u16string ProgramPath() override;
-    archive::Moment Now() override;
 
 protected:
     // Hands the frame its dialog and runs its initialisation; Detach before
@@ -64,12 +52,8 @@ private:
     void ColourSheetFields();
 
     const dialog::Template& m_resource;
-    OutsideWorld& m_world;
     dialog::Dialog* m_dialog = nullptr;
     QHash<int, QWidget*> m_controls;
-    // The modifiers of the Enter key being handled, read in place of the
-    // keyboard's while the click it causes runs.
-    std::optional<Qt::KeyboardModifiers> m_enter;
 };
 
 // A frame together with the dialog it shows: TillWindow for the full and
@@ -77,8 +61,8 @@ private:
 template <class Dlg, class Edition>
 class SheetWindow final : public QtFrame {
 public:
-    SheetWindow(const Edition& edition, OutsideWorld& world, QWidget* parent = nullptr)
-        : QtFrame(edition.resource(), world, parent), m_dlg(*this, edition)
+    SheetWindow(const Edition& edition, dialog::World& world, QWidget* parent = nullptr)
+        : QtFrame(edition.resource(), parent), m_dlg(*this, world, edition)
     {
         Attach(m_dlg);
     }

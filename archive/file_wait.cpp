@@ -15,7 +15,7 @@ os::File OpenFile(const std::filesystem::path& path, os::File::Mode mode, const 
             return file;
         if (!told) {
             told = true;
-            patience.Waiting();
+            patience.Waiting(path);
         }
         std::this_thread::sleep_for(kPoll);
     }

@@ -20,26 +20,27 @@ namespace archive {
 inline constexpr std::chrono::milliseconds kArchiveWait{5000};
 
 // One deadline for every file a click waits for, set when it is made, and
-// what to do each time a file is found held (the window shows that it
-// waits). The default waits for nothing.
+// what to do when a file is found held (the window shows what it waits
+// for). The default waits for nothing. Its work may run beside the window:
+// `waiting` is called on the work's thread.
 class Patience {
 public:
     Patience() = default;
-    Patience(std::chrono::milliseconds most, std::function<void()> waiting)
+    Patience(std::chrono::milliseconds most, std::function<void(const std::filesystem::path&)> waiting)
         : deadline_(std::chrono::steady_clock::now() + most), waiting_(std::move(waiting))
     {
     }
 
     [[nodiscard]] std::chrono::steady_clock::time_point deadline() const { return deadline_; }
-    void Waiting() const
+    void Waiting(const std::filesystem::path& held) const
     {
         if (waiting_)
-            waiting_();
+            waiting_(held);
     }
 
 private:
     std::chrono::steady_clock::time_point deadline_{};
-    std::function<void()> waiting_;
+    std::function<void(const std::filesystem::path&)> waiting_;
 };
 
 // Opens `path` as os::File::Open does, trying again while another holds it

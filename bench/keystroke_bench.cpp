@@ -10,25 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/outside_world.h"
+#include "app/desktop_world.h"
 #include "app/qt_frame.h"
 #include "editions/numora/numora_rules.h"
 
 namespace {
-
-// Nothing outside the window is asked during typing.
-class QuietWorld final : public OutsideWorld {
-public:
-    QString ProgramPath() override { return QStringLiteral("/tmp/Numora"); }
-    archive::Moment Now() override { return {}; }
-    Qt::KeyboardModifiers Modifiers() override { return {}; }
-    std::optional<SavePath> AskSavePath(QWidget*, const SavePath&, const QStringList&) override { return {}; }
-    QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) override
-    {
-        return QMessageBox::NoButton;
-    }
-    void Open(const QString&) override {}
-};
 
 template <class F>
 double MicrosPer(int times, F&& step)
@@ -48,7 +34,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int times = argc > 1 ? std::atoi(argv[1]) : 20000;
 
-    QuietWorld world;
+    DesktopWorld world;  // nothing outside the window is asked during typing
     TillWindow dialog(numora::kRules, world);
     dialog.show();
     auto* count = dialog.findChild<QLineEdit*>(QStringLiteral("count500"));

@@ -7,8 +7,8 @@
 
 namespace basic {
 
-CDeravDlg::CDeravDlg(dialog::Frame& frame, const BasicEdition& edition)
-    : SheetDialog(frame, edition.resource(), edition.sheet), m_edition(edition)
+CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const BasicEdition& edition)
+    : SheetDialog(frame, world, edition.resource(), edition.sheet), m_edition(edition)
 {
 }
 
@@ -28,20 +28,22 @@ void CDeravDlg::OnCommand(int id, dialog::Notification code)
 void CDeravDlg::OnBnClickedRegistra()
 {
     const std::filesystem::path path = ArchivePath();
-    const archive::Moment moment = m_frame.Now();
+    const archive::Moment moment = m_world.Now();
     const std::u16string date = archive::DateText(moment);
     const std::u16string time = archive::TimeText(moment);
     // The total as the last count change left it, which is what the field shows.
-    const archive::FileStatus appended = archive::AppendLine(path, archive::RecordLine({date, time, m_strTotal}),
-                                                             dialog::ArchiveWait(m_frame, m_archiveWait).patience());
+    const std::string line = archive::RecordLine({date, time, m_strTotal});
+    const dialog::Errand errand(dialog::Errand::Job::Record, path, m_archiveWait);
+    archive::FileStatus appended;
+    m_world.Await(errand, [&] { appended = archive::AppendLine(path, line, errand.patience()); });
     if (!appended.keptAside.empty())
-        (void)m_frame.Ask(dialog::kWarningCaption, dialog::InterruptedCountText(appended.keptAside),
+        (void)m_world.Ask(dialog::kWarningCaption, dialog::InterruptedCountText(appended.keptAside),
                           dialog::Buttons::Ok);
     if (!appended.ok()) {
-        (void)m_frame.Ask(dialog::kWarningCaption, dialog::RecordFailedText(appended), dialog::Buttons::Ok);
+        (void)m_world.Ask(dialog::kWarningCaption, dialog::RecordFailedText(appended), dialog::Buttons::Ok);
         return;
     }
-    (void)m_frame.Ask(u"Attenzione..",
+    (void)m_world.Ask(u"Attenzione..",
                       u"Registrato: " + m_strTotal + u" in data: " + date + u" " + time + u" " + dialog::PathText(path),
                       dialog::Buttons::Ok);
 }

@@ -19,7 +19,7 @@ struct BasicEdition {
 
 class CDeravDlg : public dialog::SheetDialog {
 public:
-    CDeravDlg(dialog::Frame& frame, const BasicEdition& edition);
+    CDeravDlg(dialog::Controls& frame, dialog::World& world, const BasicEdition& edition);
 
     // The archive beside the program.
     [[nodiscard]] std::filesystem::path ArchivePath() const;

@@ -4,7 +4,10 @@
 
 namespace dialog {
 
-Dialog::Dialog(Frame& frame, const Template& resource) : m_frame(frame), m_resource(resource) {}
+Dialog::Dialog(Controls& frame, World& world, const Template& resource)
+    : m_frame(frame), m_world(world), m_resource(resource)
+{
+}
 
 bool Dialog::OnInitDialog()
 {
@@ -32,18 +35,31 @@ void Dialog::Command(int id, Notification code)
     OnCommand(id, code);
 }
 
-void Dialog::OnKey(NavKey key, bool shift)
+void Dialog::OnKey(NavKey key, KeysHeld held)
 {
     const int place = FocusPlace();
     if (key == NavKey::Tab) {
-        MoveFocus(NextTabStop(place, shift));
+        MoveFocus(NextTabStop(place, held.shift));
         return;
     }
+    // The click Enter causes reads the modifiers held with it.
+    m_enter = held;
     const Control* focused = m_resource.Find(m_frame.Focus());
     if (focused != nullptr && focused->kind == Kind::Button && m_frame.IsEnabled(focused->id))
         Command(focused->id, Notification::Clicked);
     else
         Command(m_resource.DefaultButton(), Notification::Clicked);
+    m_enter.reset();
+}
+
+bool Dialog::KeyDown(Key key) const
+{
+    switch (key) {
+    case Key::Enter: return m_enter.has_value();
+    case Key::Shift: return m_enter ? m_enter->shift : m_world.KeyDown(key);
+    case Key::Control: return m_enter ? m_enter->control : m_world.KeyDown(key);
+    }
+    return false;
 }
 
 int Dialog::FocusPlace() const

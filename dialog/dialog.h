@@ -12,6 +12,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,7 @@ enum class NavKey { Enter, Tab };
 
 class Dialog {
 public:
-    Dialog(Frame& frame, const Template& resource);
+    Dialog(Controls& frame, World& world, const Template& resource);
     virtual ~Dialog() = default;
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
@@ -48,11 +49,11 @@ public:
     // while UpdateData runs; otherwise handed to the message map.
     void Command(int id, Notification code);
 
-    // Enter (any modifiers) or Tab (backwards with `shift`) pressed in the
-    // dialog. Enter presses a focused enabled button, whose handler reads
-    // the keys held; anywhere else it presses the default button. Tab moves
-    // to the next tab stop and selects its text.
-    void OnKey(NavKey key, bool shift);
+    // Enter or Tab pressed in the dialog with the modifiers `held`. Enter
+    // presses a focused enabled button, whose handler reads the keys held
+    // with it; anywhere else it presses the default button. Tab moves to the
+    // next tab stop (backwards with Shift) and selects its text.
+    void OnKey(NavKey key, KeysHeld held);
 
     // Where the focus stands in the focus sequence: the focused control or,
     // while the focus rests on the window after a focused button disabled
@@ -87,10 +88,15 @@ protected:
     // there and nobody has changed it since.
     [[nodiscard]] bool ShowsWritten(int id, std::u16string_view text) const;
 
+    // Whether a key is held for the handler running now: the modifiers
+    // held with the Enter that caused it, otherwise the keyboard's.
+    [[nodiscard]] bool KeyDown(Key key) const;
+
     // The message map: the handler for a notification, if any.
     virtual void OnCommand(int id, Notification code) = 0;
 
-    Frame& m_frame;
+    Controls& m_frame;
+    World& m_world;
 
 private:
     struct Binding {
@@ -102,6 +108,7 @@ private:
     int m_exchanging = 0;
     int m_parkedAt = 0;                       // the disabled button whose place the focus keeps
     std::map<int, std::u16string> m_written;  // what UpdateData last wrote into each edit, until it is typed in
+    std::optional<KeysHeld> m_enter;          // the modifiers of the Enter being handled
 };
 
 }  // namespace dialog

@@ -1,28 +1,34 @@
 // The framework layer the dialogs are written against: a dialog window
 // addressed by the control ids of its template, and the few things the
-// program asks of the world outside it. Each front end implements it once
-// (app/ on Qt, win32/ on Windows); tests answer in its place.
+// program asks of the world outside it. Each front end implements both once
+// (app/ on Qt, win32/ on Windows); tests answer in their place.
 //
 // Texts are UTF-16, as the controls of both toolkits hold them. No member is
 // named like a function that <windows.h> turns into a macro.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "archive/archive_file.h"
 #include "archive/record.h"
+#include "dialog/errand.h"
 #include "dialog/layout.h"
 
 namespace dialog {
 
-// The keys whose state a handler reads at the moment it runs.
+// The keys whose state a handler reads at the moment it runs. Enter: the
+// handler was reached by the Enter key.
 enum class Key { Shift, Control, Enter };
+
+// The modifiers held with a key the frame hands to its dialog.
+struct KeysHeld {
+    bool shift = false, control = false;
+};
 
 // A message box's buttons, and what the user answered. `Closed`: the box was
 // closed without an answer.
@@ -54,11 +60,11 @@ struct Selection {
     int start = 0, end = 0;
 };
 
-class Frame {
+// The dialog window's controls, addressed by the ids of its template. Every
+// call is made on the window's thread.
+class Controls {
 public:
-    virtual ~Frame() = default;
-
-    // --- The controls, by id ------------------------------------------------
+    virtual ~Controls() = default;
 
     // A control's text, and replacing it. An edit shows `selection` of the
     // new text (buttons and labels have none). Replacing an edit's text
@@ -88,10 +94,16 @@ public:
     virtual void Place(const layout::Geometry& geometry) = 0;
     // Has the whole window drawn again.
     virtual void Invalidate() = 0;
+};
 
-    // --- The world outside the window ---------------------------------------
+// The world outside the window: keys, screen, questions, the desktop's files
+// and clock, and the work a click hands to a thread beside the window's.
+// Called on the window's thread, except where a member says otherwise.
+class World {
+public:
+    virtual ~World() = default;
 
-    // Whether a key is held down right now.
+    // Whether Shift or Control is held down right now.
     [[nodiscard]] virtual bool KeyDown(Key key) = 0;
     [[nodiscard]] virtual Screen ScreenMeasures() = 0;
     // A modal message box owned by the dialog, without icon.
@@ -102,50 +114,25 @@ public:
     // extension added, and the type chosen; nothing when cancelled.
     [[nodiscard]] virtual std::optional<SaveChoice> AskSavePath(const SaveChoice& proposed,
                                                                 const std::vector<FileFilter>& filters) = 0;
-    // Shows the busy cursor over the window while the program waits (for a
-    // file another program holds), or the usual one again.
-    virtual void ShowWaiting(bool waiting) = 0;
     // Opens a file with the program the desktop associates with it; the
-    // result is not looked at.
+    // result is not looked at. May be called from the work beside the window.
     virtual void Open(std::u16string_view path) = 0;
     // Deletes a file: into the desktop's trash, so that it can be taken
     // back, or for good. What failed, if anything; operation_not_supported
     // when the trash cannot take this file (a share, a disk without one),
-    // which is then left where it is.
+    // which is then left where it is. Called from the work beside the window.
     enum class Removal { ToTrash, ForGood };
     [[nodiscard]] virtual std::error_code Delete(std::u16string_view path, Removal how) = 0;
     // The full path of the running program file.
     [[nodiscard]] virtual std::u16string ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
-};
 
-// The patience of one click with the files that another till or program
-// may hold: one deadline `length` from now for all of them, with the busy
-// cursor from the moment one is found held until this ends.
-class ArchiveWait {
-public:
-    ArchiveWait(Frame& frame, std::chrono::milliseconds length)
-        : m_frame(frame), m_patience{length, [this] {
-                                         if (!m_shown)
-                                             m_frame.ShowWaiting(m_shown = true);
-                                     }}
-    {
-    }
-    ArchiveWait(const ArchiveWait&) = delete;
-    ArchiveWait& operator=(const ArchiveWait&) = delete;
-    ~ArchiveWait()
-    {
-        if (m_shown)
-            m_frame.ShowWaiting(false);
-    }
-
-    [[nodiscard]] const archive::Patience& patience() const { return m_patience; }
-
-private:
-    Frame& m_frame;
-    bool m_shown = false;
-    archive::Patience m_patience;
+    // Runs `work` on a thread beside the window's and returns once it is
+    // done. Meanwhile the window draws itself and answers the system, takes
+    // no input (keys, clicks, Esc and the close box are dropped), and shows
+    // what `errand.At` says for the time gone by.
+    virtual void Await(const Errand& errand, const std::function<void()>& work) = 0;
 };
 
 }  // namespace dialog

@@ -108,4 +108,21 @@ std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16strin
     return u"Impossibile cancellare il file archivio\n" + PathText(path) + u"\n(" + std::u16string(reason) + u").";
 }
 
+std::u16string WaitingForHeldText(const std::filesystem::path& path, bool record)
+{
+    return u"Attendere: il file " + PathText(path) + u" \u00e8 aperto in un altro programma." +
+           (record ? u" Chiudetelo perch\u00e9 il conteggio possa essere registrato." : u" Chiudetelo per continuare.");
+}
+
+std::u16string WaitingForFolderText(const std::filesystem::path& file, bool record, bool long_)
+{
+    const std::u16string folder = PathText(file.parent_path().empty() ? file : file.parent_path());
+    if (!long_)
+        return u"Attendere: la cartella " + folder + u" non risponde.";
+    // A write may still land there: the count is not given up, nor told as
+    // lost, while it can.
+    return u"La cartella " + folder + u" non risponde. " +
+           (record ? u"Il conteggio sar\u00e0 registrato appena risponde." : u"Attendere che risponda.");
+}
+
 }  // namespace dialog

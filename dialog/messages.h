@@ -1,5 +1,5 @@
 // The Italian texts that tell the user a file could not be written, naming
-// the file and the reason.
+// the file and the reason, and what a click waits for.
 #pragma once
 
 #include <filesystem>
@@ -28,5 +28,11 @@ inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
 [[nodiscard]] std::u16string NoTrashText(const std::filesystem::path& path);
 // The archive could not be deleted, for `reason`.
 [[nodiscard]] std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16string_view reason);
+
+// The lines shown while a click waits for a file: another program holds
+// `path`; the folder of `file` does not answer (`long_`: for longer than a
+// held file is waited for). `record`: the work is a count being recorded.
+[[nodiscard]] std::u16string WaitingForHeldText(const std::filesystem::path& path, bool record);
+[[nodiscard]] std::u16string WaitingForFolderText(const std::filesystem::path& file, bool record, bool long_);
 
 }  // namespace dialog

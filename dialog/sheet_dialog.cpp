@@ -5,8 +5,8 @@
 
 namespace dialog {
 
-SheetDialog::SheetDialog(Frame& frame, const Template& resource, const Rules& rules)
-    : Dialog(frame, resource), m_rules(rules)
+SheetDialog::SheetDialog(Controls& frame, World& world, const Template& resource, const Rules& rules)
+    : Dialog(frame, world, resource), m_rules(rules)
 {
     // Data exchange visits the members in their declaration order, which
     // is not the order of the rows.
@@ -30,10 +30,10 @@ SheetDialog::SheetDialog(Frame& frame, const Template& resource, const Rules& ru
 bool SheetDialog::OnInitDialog()
 {
     Dialog::OnInitDialog();
-    const archive::ProgramPlace place = archive::SplitProgramPath(m_frame.ProgramPath());
+    const archive::ProgramPlace place = archive::SplitProgramPath(m_world.ProgramPath());
     m_strFolder = place.folder;
     m_strBaseName = place.baseName;
-    const Screen screen = m_frame.ScreenMeasures();
+    const Screen screen = m_world.ScreenMeasures();
     m_frame.Place(m_rules.layout(screen.width, screen.height, screen.dpiY));
     return true;
 }
@@ -77,9 +77,9 @@ void SheetDialog::OnBnClickedTab()
     // reached is selected, as Tab selects it: after a count the amount and
     // the cash show "0,00", and a cash typed in front of it would hand out
     // the wrong change.
-    if (m_frame.KeyDown(Key::Enter) && !m_frame.KeyDown(Key::Control))
+    if (KeyDown(Key::Enter) && !KeyDown(Key::Control))
         MoveFocus(NextTabStop(FocusPlace(), false));
-    if (m_frame.KeyDown(Key::Control) && m_frame.KeyDown(Key::Enter))
+    if (KeyDown(Key::Control) && KeyDown(Key::Enter))
         MoveFocus(NextTabStop(FocusPlace(), true));
 }
 

@@ -24,7 +24,7 @@ public:
         layout::Geometry (*layout)(int width, int height, int dpiY);
     };
 
-    SheetDialog(Frame& frame, const Template& resource, const Rules& rules);
+    SheetDialog(Controls& frame, World& world, const Template& resource, const Rules& rules);
 
     // The program's folder and base name, then the layout on the screen.
     bool OnInitDialog() override;

@@ -14,8 +14,8 @@ namespace till {
 using dialog::Key;
 using dialog::Notification;
 
-CDeravDlg::CDeravDlg(dialog::Frame& frame, const dialog::TillEdition& edition)
-    : SheetDialog(frame, edition.resource(), {sheet::ReadCount, sheet::TotalText, dialog::layout::TillLayout}),
+CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog::TillEdition& edition)
+    : SheetDialog(frame, world, edition.resource(), {sheet::ReadCount, sheet::TotalText, dialog::layout::TillLayout}),
       m_edition(edition)
 {
     Bind(ids::kAmount, &m_strAmount);
@@ -118,7 +118,7 @@ void CDeravDlg::OnEnChangeNote()
 
 void CDeravDlg::OnBnClickedResto()
 {
-    if (m_frame.KeyDown(Key::Control)) {
+    if (KeyDown(Key::Control)) {
         ClearSheet();
         return;
     }
@@ -171,14 +171,17 @@ void CDeravDlg::OnBnClickedRegistra()
     Enable(ids::kRegistra, false);
     Enable(ids::kResto, true);
     const std::filesystem::path archive = ArchivePath();
-    if (m_frame.KeyDown(Key::Shift)) {
+    if (KeyDown(Key::Shift)) {
         DeleteArchive(archive);
         return;
     }
-    if (m_frame.KeyDown(Key::Control)) {
-        std::error_code ignored;
-        if (std::filesystem::exists(archive, ignored))
-            m_frame.Open(dialog::PathText(archive));
+    if (KeyDown(Key::Control)) {
+        const dialog::Errand errand(dialog::Errand::Job::Opening, archive, m_archiveWait);
+        m_world.Await(errand, [&] {
+            std::error_code ignored;
+            if (std::filesystem::exists(archive, ignored))
+                m_world.Open(dialog::PathText(archive));
+        });
         return;
     }
     if (m_edition.nothingToRecord(m_last, m_strTotal)) {
@@ -187,9 +190,10 @@ void CDeravDlg::OnBnClickedRegistra()
     }
 
     UpdateData(true);
-    const std::string line = m_edition.recordLine(m_frame.Now(), m_last, m_strTotal, m_strNote);
-    const archive::FileStatus appended =
-        archive::AppendLine(archive, line, dialog::ArchiveWait(m_frame, m_archiveWait).patience());
+    const std::string line = m_edition.recordLine(m_world.Now(), m_last, m_strTotal, m_strNote);
+    const dialog::Errand errand(dialog::Errand::Job::Record, archive, m_archiveWait);
+    archive::FileStatus appended;
+    m_world.Await(errand, [&] { appended = archive::AppendLine(archive, line, errand.patience()); });
     if (!appended.keptAside.empty())
         Tell(dialog::InterruptedCountText(appended.keptAside));
     if (!appended.ok()) {
@@ -209,28 +213,29 @@ void CDeravDlg::OnBnClickedRegistra()
 
 bool CDeravDlg::WriteReport()
 {
-    const archive::Moment moment = m_frame.Now();
+    const archive::Moment moment = m_world.Now();
     UpdateData(true);
     const std::vector<dialog::FileFilter> filters = {
         {u"Html file", u"*.html"}, {u"Csv file", u"*.csv"}, {u"All Files", u"*.*"}};
     dialog::SaveChoice proposed{archive::ReportBaseName(m_strBaseName, moment), 0};
     for (;;) {
-        const std::optional<dialog::SaveChoice> chosen = m_frame.AskSavePath(proposed, filters);
+        const std::optional<dialog::SaveChoice> chosen = m_world.AskSavePath(proposed, filters);
         if (!chosen)
             return false;
         const std::size_t filter = std::min(chosen->filter, filters.size() - 1);
         const std::u16string path = archive::WithTypeExtension(chosen->path, filters[filter].pattern);
+        const std::filesystem::path archive = ArchivePath();
+        const dialog::Errand errand(dialog::Errand::Job::Report, archive, m_archiveWait);
         archive::FileStatus written;
-        {
-            const dialog::ArchiveWait wait(m_frame, m_archiveWait);
+        m_world.Await(errand, [&] {
             written = archive::WriteReport(
-                ArchivePath(), std::filesystem::path(path), archive::KindOfReport(path), m_edition.report,
-                {archive::DateText(moment), archive::TimeText(moment), m_strNote}, wait.patience());
-        }
-        if (written.ok()) {
-            m_frame.Open(path);
+                archive, std::filesystem::path(path), archive::KindOfReport(path), m_edition.report,
+                {archive::DateText(moment), archive::TimeText(moment), m_strNote}, errand.patience());
+            if (written.ok())
+                m_world.Open(path);
+        });
+        if (written.ok())
             return true;
-        }
         Tell(dialog::ReportFailedText(written));
         // An archive is no name for a report: another one is asked for,
         // starting from what the user chose, so the report of the record
@@ -244,45 +249,50 @@ bool CDeravDlg::WriteReport()
 void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
 {
     const std::u16string question = u"Cancellare il File Archivio Numora? " + dialog::PathText(archive);
-    if (m_frame.Ask(dialog::kWarningCaption, question, dialog::Buttons::YesNo) != dialog::Answer::Yes)
+    if (m_world.Ask(dialog::kWarningCaption, question, dialog::Buttons::YesNo) != dialog::Answer::Yes)
         return;  // No, or the box closed: the archive stays
+    // Held while it goes, so no other till appends to it on its way out;
+    // not while a question waits for the user.
+    const auto remove = [&](dialog::World::Removal how) {
+        const dialog::Errand errand(dialog::Errand::Job::Removal, archive, m_archiveWait);
+        archive::FileStatus removed;
+        m_world.Await(errand, [&] { removed = RemoveArchiveFile(archive, how, errand.patience()); });
+        return removed;
+    };
+    archive::FileStatus removed = remove(dialog::World::Removal::ToTrash);
+    if (removed.error == std::errc::operation_not_supported) {
+        if (m_world.Ask(dialog::kWarningCaption, dialog::NoTrashText(archive), dialog::Buttons::YesNo) !=
+            dialog::Answer::Yes)
+            return;
+        removed = remove(dialog::World::Removal::ForGood);
+    }
+    if (!removed.ok() && removed.error != std::errc::no_such_file_or_directory)
+        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(removed.error)));
+}
+
+archive::FileStatus CDeravDlg::RemoveArchiveFile(const std::filesystem::path& archive, dialog::World::Removal how,
+                                                 const archive::Patience& patience)
+{
+    const auto failed = [&](std::error_code error) {
+        return archive::FileStatus{archive::FileStatus::Failure::Write, error, archive};
+    };
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(archive, error);
     if (status.type() == std::filesystem::file_type::not_found)
-        return;  // no archive, nothing to delete
-    if (error) {
-        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(error)));
-        return;
-    }
+        return failed(std::make_error_code(std::errc::no_such_file_or_directory));  // nothing to delete
+    if (error)
+        return failed(error);
     // Only an archive file is deleted, never a folder or a device in its place.
-    if (status.type() == std::filesystem::file_type::directory) {
-        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(std::make_error_code(std::errc::is_a_directory))));
-        return;
-    }
-    if (status.type() != std::filesystem::file_type::regular) {
-        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(std::make_error_code(std::errc::invalid_seek))));
-        return;
-    }
-    // Held while it goes, so no other till appends to it on its way out;
-    // not while a question waits for the user.
-    const auto remove = [&](dialog::Frame::Removal how) {
-        return archive::RemoveArchive(archive, dialog::ArchiveWait(m_frame, m_archiveWait).patience(),
-                                      [&] { return m_frame.Delete(dialog::PathText(archive), how); });
-    };
-    archive::FileStatus removed = remove(dialog::Frame::Removal::ToTrash);
-    if (removed.error == std::errc::operation_not_supported) {
-        if (m_frame.Ask(dialog::kWarningCaption, dialog::NoTrashText(archive), dialog::Buttons::YesNo) !=
-            dialog::Answer::Yes)
-            return;
-        removed = remove(dialog::Frame::Removal::ForGood);
-    }
-    if (!removed.ok())
-        Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(removed.error)));
+    if (status.type() == std::filesystem::file_type::directory)
+        return failed(std::make_error_code(std::errc::is_a_directory));
+    if (status.type() != std::filesystem::file_type::regular)
+        return failed(std::make_error_code(std::errc::invalid_seek));
+    return archive::RemoveArchive(archive, patience, [&] { return m_world.Delete(dialog::PathText(archive), how); });
 }
 
 void CDeravDlg::Tell(std::u16string_view text)
 {
-    (void)m_frame.Ask(dialog::kWarningCaption, text, dialog::Buttons::Ok);
+    (void)m_world.Ask(dialog::kWarningCaption, text, dialog::Buttons::Ok);
 }
 
 }  // namespace till

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "archive/archive_file.h"
 #include "dialog/sheet_dialog.h"
 #include "dialog/till_edition.h"
 
@@ -12,7 +13,7 @@ namespace till {
 
 class CDeravDlg : public dialog::SheetDialog {
 public:
-    CDeravDlg(dialog::Frame& frame, const dialog::TillEdition& edition);
+    CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog::TillEdition& edition);
 
     // The copies of amount, cash and change that "Resto" left for recording
     // (m_strLastAmount, m_strLastCash, m_strLastChange).
@@ -39,6 +40,10 @@ private:
 
     void Normalize(std::u16string& member);
     void DeleteArchive(const std::filesystem::path& archive);
+    // The deletion itself, beside the window: only a regular file, held
+    // while it goes. no_such_file_or_directory when there is none.
+    archive::FileStatus RemoveArchiveFile(const std::filesystem::path& archive, dialog::World::Removal how,
+                                          const archive::Patience& patience);
     void Tell(std::u16string_view text);
 
     const dialog::TillEdition& m_edition;

@@ -557,7 +557,10 @@ TEST(SharedArchiveTest, HeldArchiveIsWaitedForThenBusy)
         {
             os::File held = Hold(path, c.held);
             int told = 0;
-            const FileStatus st = c.act({std::chrono::milliseconds(100), [&] { ++told; }});
+            const FileStatus st = c.act({std::chrono::milliseconds(100), [&](const std::filesystem::path& held) {
+                                             ++told;
+                                             EXPECT_EQ(held, path) << "the file waited for is named";
+                                         }});
             EXPECT_EQ(st.failure, c.busy);
             EXPECT_EQ(st.error, std::errc::device_or_resource_busy);
             EXPECT_EQ(told, 1) << "the window is told once that it waits";

@@ -5,6 +5,8 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,7 +96,29 @@ private:
     COLORREF m_colour = 0;
 };
 
-class Frame final : public dialog::Frame {
+// A static of the frame's own, outside the template: the line that says
+// what a click waits for.
+constexpr int kWaitingLine = 2000;
+
+// Input the window drops while a click's work runs beside it: keys, mouse
+// buttons and the wheel, on the client area and on the frame (the close box).
+bool IsUserInput(UINT message)
+{
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEMOVE) ||
+           (message >= WM_NCLBUTTONDOWN && message <= WM_NCXBUTTONDBLCLK);
+}
+
+// The work a click hands beside the window, on a thread of its own with the
+// apartment the shell's calls (the recycle bin, opening a file) want.
+DWORD WINAPI RunWork(LPVOID work)
+{
+    const ComApartment com;
+    (*static_cast<const std::function<void()>*>(work))();
+    return 0;
+}
+
+class Frame final : public dialog::Controls, public dialog::World {
 public:
     Frame(HINSTANCE instance, const dialog::Template& resource, const DesktopColours& colours)
         : m_instance(instance), m_resource(resource), m_colours(colours)
@@ -128,6 +152,8 @@ public:
             if (c.kind == dialog::Kind::Edit)
                 SetWindowSubclass(Item(c.id), EditClicks, static_cast<UINT_PTR>(c.id),
                                   reinterpret_cast<DWORD_PTR>(this));
+        m_line = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, m_hwnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kWaitingLine)), m_instance, nullptr);
         // The focus always shows, also when the program was started with the
         // mouse: Windows hides focus frames until a key is pressed.
         SendMessageW(m_hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
@@ -148,7 +174,8 @@ public:
     void OnCommand(HWND, int id, HWND control, UINT code)
     {
         if (id == IDCANCEL && control == nullptr) {
-            m_ended = true;  // Esc, the close box, Alt+F4
+            // Esc, the close box, Alt+F4; never in the middle of a click's work.
+            m_ended = m_ended || !m_busy;
             return;
         }
         const dialog::Control* c = m_resource.Find(id);
@@ -172,6 +199,12 @@ public:
     // it reads); everything else keeps the defaults.
     HBRUSH OnCtlColor(HWND, HDC dc, HWND control, int type)
     {
+        if (control == m_line) {
+            // The desktop's tooltip pair, which reads in every theme.
+            SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_INFOBK));
+            return m_lineBrush.Of(GetSysColor(COLOR_INFOBK));
+        }
         if (!dialog::BlueText(GetDlgCtrlID(control)))
             return nullptr;
         // A read-only edit asks as a static does and is drawn on the face
@@ -215,6 +248,15 @@ public:
 
     HICON OnQueryDragIcon(HWND) { return m_hIcon; }
 
+    // The busy cursor stays over the window while a click waits.
+    bool OnSetCursor() const
+    {
+        if (!m_waitCursor)
+            return false;
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return true;
+    }
+
     // Enter and Tab pressed in the window or one of its controls go to the
     // dialog, not to the dialog manager. Answers whether the message was taken.
     bool TakesKey(const MSG& message)
@@ -223,7 +265,7 @@ public:
             (message.hwnd != m_hwnd && !IsChild(m_hwnd, message.hwnd)))
             return false;
         m_dialog->OnKey(message.wParam == VK_RETURN ? dialog::NavKey::Enter : dialog::NavKey::Tab,
-                        GetKeyState(VK_SHIFT) < 0);
+                        {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
         return true;
     }
 
@@ -308,8 +350,9 @@ public:
 
     bool KeyDown(dialog::Key key) override
     {
-        const int vk = key == dialog::Key::Shift ? VK_SHIFT : key == dialog::Key::Control ? VK_CONTROL : VK_RETURN;
-        return GetKeyState(vk) < 0;
+        if (key == dialog::Key::Enter)
+            return false;  // the dialog knows which handler Enter caused
+        return GetKeyState(key == dialog::Key::Shift ? VK_SHIFT : VK_CONTROL) < 0;
     }
 
     dialog::Screen ScreenMeasures() override
@@ -359,14 +402,48 @@ public:
         return dialog::SaveChoice{U16(file.c_str()), ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0};
     }
 
-    void ShowWaiting(bool waiting) override
+    void Await(const dialog::Errand& errand, const std::function<void()>& work) override
     {
-        // The handler runs on the window's own thread, so no message resets
-        // the cursor until it is done.
-        if (waiting)
-            m_restCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        else
-            SetCursor(m_restCursor ? m_restCursor : LoadCursorW(nullptr, IDC_ARROW));
+        const HANDLE thread = CreateThread(nullptr, 0, RunWork, const_cast<std::function<void()>*>(&work), 0, nullptr);
+        if (thread == nullptr) {
+            work();  // no thread to be had: done here, as it would be beside
+            return;
+        }
+        // The window's own loop goes on meanwhile, so it draws itself and
+        // answers the system; the user's input is dropped.
+        m_busy = true;
+        const ULONGLONG start = GetTickCount64();
+        std::optional<WPARAM> quit;
+        for (;;) {
+            const DWORD woke = MsgWaitForMultipleObjectsEx(1, &thread, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            if (woke == WAIT_OBJECT_0)
+                break;
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT)
+                    quit = message.wParam;
+                else if (!IsUserInput(message.message)) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+            }
+            const dialog::Errand::Shown shown =
+                errand.At(std::chrono::milliseconds(static_cast<long long>(GetTickCount64() - start)));
+            if (shown.busy && !m_waitCursor) {
+                m_waitCursor = true;
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            }
+            ShowLine(shown.line);
+        }
+        CloseHandle(thread);
+        m_busy = false;
+        ShowLine({});
+        if (m_waitCursor) {
+            m_waitCursor = false;
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        }
+        if (quit)
+            PostQuitMessage(static_cast<int>(*quit));
     }
 
     void Open(std::u16string_view path) override
@@ -410,6 +487,35 @@ public:
 private:
     [[nodiscard]] HWND Item(int id) const { return GetDlgItem(m_hwnd, id); }
 
+    // Shows `line` across the foot of the window, or hides it when empty.
+    void ShowLine(const std::u16string& line)
+    {
+        if (line.empty()) {
+            if (IsWindowVisible(m_line))
+                ShowWindow(m_line, SW_HIDE);
+            return;
+        }
+        const std::wstring text = Wide(line);
+        if (text != m_lineText) {
+            m_lineText = text;
+            SetWindowTextW(m_line, text.c_str());
+        }
+        RECT client;
+        GetClientRect(m_hwnd, &client);
+        const HFONT font = m_fontSmall ? m_fontSmall.get() : m_fontLarge.get();
+        SendMessageW(m_line, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        RECT needed{0, 0, client.right, 0};
+        {
+            const WindowDC dc(m_line);
+            const HGDIOBJ was =
+                SelectObject(dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+            DrawTextW(dc.get(), text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            SelectObject(dc.get(), was);
+        }
+        const int height = needed.bottom - needed.top;
+        SetWindowPos(m_line, HWND_TOP, 0, client.bottom - height, client.right, height, SWP_SHOWWINDOW);
+    }
+
     HINSTANCE m_instance;
     const dialog::Template& m_resource;
     const DesktopColours& m_colours;
@@ -419,7 +525,11 @@ private:
     HICON m_hIcon = nullptr;  // a resource icon: shared, never destroyed
     unique_hfont m_fontLarge, m_fontSmall;
     bool m_ended = false;
-    HCURSOR m_restCursor = nullptr;  // the cursor the busy one stood in for
+    HWND m_line = nullptr;  // the waiting line
+    std::wstring m_lineText;
+    SolidBrush m_lineBrush;
+    bool m_busy = false;        // a click's work runs beside the window
+    bool m_waitCursor = false;  // and has been long enough for the busy cursor
 };
 
 // The frame and its dialog, handed to the dialog procedure on creation and
@@ -460,6 +570,11 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     // MinGW's cracker for this one narrows the icon handle to 32 bits.
     case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(frame.OnQueryDragIcon(hwnd));
     case WM_PAINT: return frame.OnPaintIconic() ? TRUE : FALSE;
+    case WM_SETCURSOR:
+        if (!frame.OnSetCursor())
+            return FALSE;
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
+        return TRUE;
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
     case WM_THEMECHANGED: frame.OnColoursChanged(message); return FALSE;  // the dialog manager sees them too
@@ -478,7 +593,8 @@ const DesktopColours& SystemColours()
 }
 
 int RunDialog(HINSTANCE instance, const dialog::Template& resource,
-              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Frame&)>& make, const DesktopColours& colours)
+              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Controls&, dialog::World&)>& make,
+              const DesktopColours& colours)
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -486,7 +602,7 @@ int RunDialog(HINSTANCE instance, const dialog::Template& resource,
     // dialog) want COM in a single-threaded apartment on this thread.
     const ComApartment com;
     Session session{Frame(instance, resource, colours), nullptr};
-    session.dialog = make(session.frame);
+    session.dialog = make(session.frame, session.frame);
     // A modal loop of our own, as an application framework's modal dialog
     // has, rather than DialogBoxParamW's: Wine's shows the window "normal"
     // once its queue first runs empty, which undoes the maximising done at
@@ -508,14 +624,16 @@ int RunDialog(HINSTANCE instance, const dialog::Template& resource,
 
 int RunTill(HINSTANCE instance, const dialog::TillEdition& edition)
 {
-    return RunDialog(instance, edition.resource(),
-                     [&](dialog::Frame& frame) { return std::make_unique<till::CDeravDlg>(frame, edition); });
+    return RunDialog(instance, edition.resource(), [&](dialog::Controls& frame, dialog::World& world) {
+        return std::make_unique<till::CDeravDlg>(frame, world, edition);
+    });
 }
 
 int RunBasic(HINSTANCE instance, const basic::BasicEdition& edition)
 {
-    return RunDialog(instance, edition.resource(),
-                     [&](dialog::Frame& frame) { return std::make_unique<basic::CDeravDlg>(frame, edition); });
+    return RunDialog(instance, edition.resource(), [&](dialog::Controls& frame, dialog::World& world) {
+        return std::make_unique<basic::CDeravDlg>(frame, world, edition);
+    });
 }
 
 }  // namespace win32

@@ -31,10 +31,10 @@ public:
 
 // Runs an edition's dialog as the program's one modal dialog and returns
 // when the user ends it (Esc or the close box). The dialog is made by
-// `make` on the frame before the window opens; its fields are drawn in
-// `colours`.
+// `make` on the frame's controls and world before the window opens; its
+// fields are drawn in `colours`.
 int RunDialog(HINSTANCE instance, const dialog::Template& resource,
-              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Frame&)>& make,
+              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Controls&, dialog::World&)>& make,
               const DesktopColours& colours = SystemColours());
 
 // The full and bank editions; the basic edition.

@@ -5,5 +5,5 @@
 int main(int argc, char** argv)
 {
     return RunProgram(argc, argv, {"Numora"},
-                      [](OutsideWorld& world) { return std::make_unique<TillWindow>(numora::kRules, world); });
+                      [](dialog::World& world) { return std::make_unique<TillWindow>(numora::kRules, world); });
 }

@@ -5,5 +5,5 @@
 int main(int argc, char** argv)
 {
     return RunProgram(argc, argv, {"Orvanta"},
-                      [](OutsideWorld& world) { return std::make_unique<TillWindow>(orvanta::kRules, world); });
+                      [](dialog::World& world) { return std::make_unique<TillWindow>(orvanta::kRules, world); });
 }

@@ -5,5 +5,5 @@
 int main(int argc, char** argv)
 {
     return RunProgram(argc, argv, {"Raziz"},
-                      [](OutsideWorld& world) { return std::make_unique<BasicWindow>(raziz::kRules, world); });
+                      [](dialog::World& world) { return std::make_unique<BasicWindow>(raziz::kRules, world); });
 }

@@ -22,7 +22,7 @@ using numora_test::ReadBytes;
 
 class BasicDialogTest : public testing::Test {
 public:
-    BasicDialogTest() : frame(raziz::kRules.resource()), dlg(frame, raziz::kRules)
+    BasicDialogTest() : frame(raziz::kRules.resource()), dlg(frame, frame, raziz::kRules)
     {
         frame.programPath = (dir / "Conta.derav").u16string();
         frame.Open(dlg);

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct Box {
     dialog::Buttons buttons;
 };
 
-class FakeFrame final : public dialog::Frame {
+class FakeFrame final : public dialog::Controls, public dialog::World {
 public:
     explicit FakeFrame(const dialog::Template& resource) : m_resource(resource) {}
 
@@ -88,12 +89,12 @@ public:
         enter = true;
         control = control || ctrl;
         shift = shift || withShift;
-        m_dialog->OnKey(dialog::NavKey::Enter, shift);
+        m_dialog->OnKey(dialog::NavKey::Enter, {shift, control});
         control = heldCtrl;
         shift = heldShift;
         enter = false;
     }
-    void Tab(bool back = false) { m_dialog->OnKey(dialog::NavKey::Tab, back); }
+    void Tab(bool back = false) { m_dialog->OnKey(dialog::NavKey::Tab, {back, false}); }
     // Characters typed where the focus is: into an edit at its caret, over
     // its selection; a read-only edit, a digits-only edit offered another
     // character, a button or the bare window takes none.
@@ -167,12 +168,8 @@ public:
 
     bool KeyDown(dialog::Key key) override
     {
-        switch (key) {
-        case dialog::Key::Shift: return shift;
-        case dialog::Key::Control: return control;
-        case dialog::Key::Enter: return enter;
-        }
-        return false;
+        EXPECT_FALSE(enter) << "the keys held with Enter are the dialog's to know";
+        return (key == dialog::Key::Shift && shift) || (key == dialog::Key::Control && control);
     }
     dialog::Screen ScreenMeasures() override { return screen; }
     dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override
@@ -204,12 +201,18 @@ public:
             return std::nullopt;
         return dialog::SaveChoice{*path, saveFilter};
     }
-    void ShowWaiting(bool shown) override { waiting.push_back(shown); }
+    // The work runs on a thread of its own, as beside a window; what the
+    // window would show after the line's delay is kept.
+    void Await(const dialog::Errand& errand, const std::function<void()>& work) override
+    {
+        std::thread(work).join();
+        waitingLines.push_back(errand.At(dialog::Errand::kLineAfter).line);
+    }
     void Open(std::u16string_view path) override { opened.emplace_back(path); }
-    std::error_code Delete(std::u16string_view path, Removal how) override
+    std::error_code Delete(std::u16string_view path, dialog::World::Removal how) override
     {
         removals.push_back(how);
-        if (how == Removal::ToTrash && !trash)
+        if (how == dialog::World::Removal::ToTrash && !trash)
             return std::make_error_code(std::errc::operation_not_supported);
         std::error_code error;
         std::filesystem::remove(std::filesystem::path(path), error);
@@ -243,10 +246,10 @@ public:
     std::vector<Box> boxes;
     std::vector<std::u16string> proposedNames;
     std::vector<std::size_t> proposedFilters;  // the type each save dialog had selected
-    std::vector<bool> waiting;                 // the busy cursor shown and taken away
+    std::vector<std::u16string> waitingLines;  // one a wait: its line, as shown once it is due
     std::vector<dialog::FileFilter> filters;
     std::vector<std::u16string> opened;
-    std::vector<Removal> removals;
+    std::vector<dialog::World::Removal> removals;
 
 private:
     const dialog::Template& m_resource;

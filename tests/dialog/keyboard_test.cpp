@@ -18,7 +18,7 @@ using keyboard_test::Stroke;
 // A fresh Numora sheet in a folder of its own, played key by key.
 class Sheet {
 public:
-    Sheet() : frame(numora::kRules.resource()), dlg(frame, numora::kRules)
+    Sheet() : frame(numora::kRules.resource()), dlg(frame, frame, numora::kRules)
     {
         frame.programPath = (dir.path() / "Numora").u16string();
         frame.Open(dlg);

@@ -29,7 +29,7 @@ using numora_test::ReadBytes;
 class TillDialogTest : public testing::Test {
 public:
     explicit TillDialogTest(const dialog::TillEdition& edition = numora::kRules, const char* program = "Numora")
-        : frame(edition.resource()), dlg(frame, edition)
+        : frame(edition.resource()), dlg(frame, frame, edition)
     {
         frame.programPath = (dir.path() / program).u16string();
         frame.Open(dlg);
@@ -444,7 +444,7 @@ TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
 // only a second Yes deletes it for good.
 TEST_F(TillDialogTest, AnArchiveTheTrashRefusesIsDeletedForGoodOnlyWhenAskedTwice)
 {
-    using Removal = dialog::Frame::Removal;
+    using Removal = dialog::World::Removal;
     struct Case {
         const char* what;
         dialog::Answer second;
@@ -640,7 +640,11 @@ TEST_F(TillDialogTest, AnArchiveHeldByAnotherTillIsWaitedFor)
 
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n");
     EXPECT_TRUE(frame.boxes.empty());
-    EXPECT_EQ(frame.waiting, (std::vector<bool>{true, false})) << "the busy cursor while it waited, then back";
+    ASSERT_EQ(frame.waitingLines.size(), 1u);
+    EXPECT_NE(Narrow(frame.waitingLines[0])
+                  .find(Narrow(dlg.ArchivePath().u16string()) + " \xE8 aperto in un altro programma"),
+              std::string::npos)
+        << "the window says what it waits for: " << Narrow(frame.waitingLines[0]);
     EXPECT_EQ(Narrow(Text(Count("5"))), "") << "the sheet is cleared for the next count";
 }
 

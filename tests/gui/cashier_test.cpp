@@ -440,9 +440,7 @@ TEST_P(TillCashierTest, TheSaveDialogAddsTheExtensionOfTheChosenType)
         const QString expected =
             QDir(folder).filePath(QString::fromLatin1(c.saved).arg(QLatin1String(GetParam().program)));
         bool driven = false;
-        QTimer::singleShot(0, [&] {
-            auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(save, nullptr) << "no save dialog";
+        OnNextSaveDialog([&](QFileDialog* save) {
             save->setDirectory(folder);  // the user picks the folder first
             auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             auto* types = save->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
-#include "app/outside_world.h"
+#include "app/desktop_world.h"
 #include "app/qt_frame.h"
 #include "editions/numora/numora_rules.h"
 #include "editions/orvanta/orvanta_rules.h"

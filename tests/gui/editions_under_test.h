@@ -27,7 +27,7 @@ struct Edition {
     int fields;           // fields of a record
     std::string record;   // what three notes of 50 record
     QString total;        // the grand total they show
-    std::function<std::unique_ptr<QtFrame>(OutsideWorld&)> make;
+    std::function<std::unique_ptr<QtFrame>(dialog::World&)> make;
 };
 
 inline void PrintTo(const Edition& e, std::ostream* os)
@@ -41,21 +41,21 @@ inline const Edition kNumora{"Numora",
                              8,
                              "21/03/2021;09:05;;;;;150,00;;\r\n",
                              QStringLiteral("150,00"),
-                             [](OutsideWorld& w) { return std::make_unique<TillWindow>(numora::kRules, w); }};
+                             [](dialog::World& w) { return std::make_unique<TillWindow>(numora::kRules, w); }};
 inline const Edition kOrvanta{"Orvanta",
                               "ArchivioOrvanta.csv",
                               true,
                               6,
                               "21/03/2021;09:05;;;150,00;;\r\n",
                               QStringLiteral("150,00"),
-                              [](OutsideWorld& w) { return std::make_unique<TillWindow>(orvanta::kRules, w); }};
+                              [](dialog::World& w) { return std::make_unique<TillWindow>(orvanta::kRules, w); }};
 inline const Edition kRaziz{"Raziz",
                             "DirididuDuzer.csv",
                             false,
                             3,
                             "21/03/2021;09:05;150.00;\r\n",
                             QStringLiteral("150.00"),
-                            [](OutsideWorld& w) { return std::make_unique<BasicWindow>(raziz::kRules, w); }};
+                            [](dialog::World& w) { return std::make_unique<BasicWindow>(raziz::kRules, w); }};
 
 // A test run once per edition, opening that edition's window as it needs.
 class EditionWindowTest : public testing::TestWithParam<Edition>, public WindowFixture<QtFrame> {

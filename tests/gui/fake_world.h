@@ -1,6 +1,7 @@
-// The outside world as a test wants it: a fixed clock, chosen modifier keys,
-// scripted answers for the save dialog and message boxes, and a log of what
-// the program asked and opened.
+// The world outside the window as a test wants it: a fixed clock, chosen
+// modifier keys, scripted answers for the save dialog and message boxes, and
+// a log of what the program asked and opened. The work beside the window,
+// the screen and the trash are the desktop's own.
 #pragma once
 
 #include <QString>
@@ -9,7 +10,7 @@
 #include <optional>
 #include <ostream>
 
-#include "app/outside_world.h"
+#include "app/desktop_world.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -17,7 +18,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-class FakeWorld final : public OutsideWorld {
+class FakeWorld final : public dialog::World {
 public:
     QString programPath;
     archive::Moment now{2021, 3, 21, 9, 5};
@@ -36,16 +37,22 @@ public:
     QList<QMessageBox::StandardButtons> buttons;  // and the buttons it offered
     QStringList opened;                           // every file handed to the desktop
 
-    QString ProgramPath() override { return programPath; }
-    archive::Moment Now() override { return now; }
-    Qt::KeyboardModifiers Modifiers() override { return modifiers; }
-    std::optional<SavePath> AskSavePath(QWidget* owner, const SavePath& proposed, const QStringList& filters) override
+    DesktopWorld desktop;  // its owner is the window under test
+
+    bool KeyDown(dialog::Key key) override
     {
-        proposedNames << proposed.path;
-        proposedFilters << proposed.filter;
-        saveFilters = filters;
+        return (key == dialog::Key::Shift && modifiers.testFlag(Qt::ShiftModifier)) ||
+               (key == dialog::Key::Control && modifiers.testFlag(Qt::ControlModifier));
+    }
+    dialog::Screen ScreenMeasures() override { return desktop.ScreenMeasures(); }
+    std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
+                                                  const std::vector<dialog::FileFilter>& filters) override
+    {
+        proposedNames << QString::fromStdU16String(proposed.path);
+        proposedFilters << qsizetype(proposed.filter);
+        saveFilters = FilterNames(filters);
         if (realSaveDialog)
-            return DesktopWorld().AskSavePath(owner, proposed, filters);
+            return desktop.AskSavePath(proposed, filters);
         if (proposedNames.size() > 100) {
             ADD_FAILURE() << "the save dialog keeps coming back";
             return std::nullopt;
@@ -53,15 +60,26 @@ public:
         const std::optional<QString> path = savePaths.isEmpty() ? savePath : savePaths.takeFirst();
         if (!path)
             return std::nullopt;
-        return SavePath{*path, saveFilter};
+        return dialog::SaveChoice{path->toStdU16String(), std::size_t(saveFilter)};
     }
-    QMessageBox::StandardButton Ask(QWidget*, const QString& caption, const QString& text,
-                                    QMessageBox::StandardButtons offered) override
+    dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons offered) override
     {
-        buttons << offered;
-        captions << caption;
-        texts << text;
-        return answers.isEmpty() ? answer : answers.takeFirst();
+        buttons << (offered == dialog::Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+        captions << QString::fromUtf16(caption.data(), qsizetype(caption.size()));
+        texts << QString::fromUtf16(text.data(), qsizetype(text.size()));
+        switch (answers.isEmpty() ? answer : answers.takeFirst()) {
+        case QMessageBox::Yes: return dialog::Answer::Yes;
+        case QMessageBox::No: return dialog::Answer::No;
+        case QMessageBox::Ok: return dialog::Answer::Ok;
+        default: return dialog::Answer::Closed;
+        }
     }
-    void Open(const QString& path) override { opened << path; }
+    void Open(std::u16string_view path) override { opened << QString::fromUtf16(path.data(), qsizetype(path.size())); }
+    std::error_code Delete(std::u16string_view path, Removal how) override { return desktop.Delete(path, how); }
+    std::u16string ProgramPath() override { return programPath.toStdU16String(); }
+    archive::Moment Now() override { return now; }
+    void Await(const dialog::Errand& errand, const std::function<void()>& work) override
+    {
+        desktop.Await(errand, work);
+    }
 };

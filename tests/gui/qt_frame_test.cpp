@@ -37,11 +37,14 @@ void PrintTo(const Heard& h, std::ostream* os)
 // Records every notification and places nothing.
 class RecordingDialog final : public dialog::Dialog {
 public:
-    RecordingDialog(dialog::Frame& frame, const dialog::Template& resource) : Dialog(frame, resource) {}
+    RecordingDialog(dialog::Controls& frame, dialog::World& world, const dialog::Template& resource)
+        : Dialog(frame, world, resource)
+    {
+    }
     bool OnInitDialog() override { return true; }
     void OnCommand(int id, Notification code) override
     {
-        heard.push_back({id, code, m_frame.KeyDown(dialog::Key::Enter), m_frame.KeyDown(dialog::Key::Control)});
+        heard.push_back({id, code, KeyDown(dialog::Key::Enter), KeyDown(dialog::Key::Control)});
     }
     std::vector<Heard> heard;
 };
@@ -66,7 +69,7 @@ public:
     // The window of the full template with a recording dialog.
     class Window final : public QtFrame {
     public:
-        explicit Window(OutsideWorld& world) : QtFrame(Till(), world), m_dlg(*this, Till()) { Attach(m_dlg); }
+        explicit Window(dialog::World& world) : QtFrame(Till()), m_dlg(*this, world, Till()) { Attach(m_dlg); }
         ~Window() override { Detach(); }
         RecordingDialog& Dialog() { return m_dlg; }
 
@@ -193,27 +196,9 @@ TEST_F(QtFrameTest, AnswersForTheDialog)
     EXPECT_EQ(window->Focus(), 0) << "on the window itself";
     EXPECT_TRUE(window->hasFocus());
 
-    world.modifiers = Qt::ShiftModifier;
-    EXPECT_TRUE(window->KeyDown(dialog::Key::Shift));
-    EXPECT_FALSE(window->KeyDown(dialog::Key::Control));
-    EXPECT_FALSE(window->KeyDown(dialog::Key::Enter));
-
-    world.answer = QMessageBox::Yes;
-    EXPECT_EQ(window->Ask(u"C", u"T", dialog::Buttons::YesNo), dialog::Answer::Yes);
-    world.answer = QMessageBox::NoButton;
-    EXPECT_EQ(window->Ask(u"C", u"T", dialog::Buttons::Ok), dialog::Answer::Closed);
-    EXPECT_EQ(world.buttons,
-              (QList<QMessageBox::StandardButtons>{QMessageBox::Yes | QMessageBox::No, QMessageBox::Ok}));
-
-    world.savePath = QStringLiteral("/x/r");
-    world.saveFilter = 1;
-    const std::optional<dialog::SaveChoice> chosen =
-        window->AskSavePath({u"N", 0}, {{u"Html file", u"*.html"}, {u"All Files", u"*.*"}});
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->path, u"/x/r");
-    EXPECT_EQ(chosen->filter, 1u);
-    EXPECT_EQ(world.saveFilters, (QStringList{QStringLiteral("Html file (*.html)"), QStringLiteral("All Files (*)")}));
-    EXPECT_EQ(world.proposedNames, QStringList{QStringLiteral("N")});
+    // The save dialog's types as Qt's file dialog matches them: every file is "*".
+    EXPECT_EQ(FilterNames({{u"Html file", u"*.html"}, {u"All Files", u"*.*"}}),
+              (QStringList{QStringLiteral("Html file (*.html)"), QStringLiteral("All Files (*)")}));
 }
 
 // Writing a text raises the field's change, as typing does; the layer, not

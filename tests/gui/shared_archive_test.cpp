@@ -208,9 +208,7 @@ TEST_P(SharedFolderReportTest, TheSaveDialogComesBackWithTheNameAndTypeChosen)
                                                                                    : QStringLiteral("ArchivioOrvanta");
     int shown = 0;
     QString nameBack, typeBack, folderBack;
-    std::function<void()> drive = [&] {
-        auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(save, nullptr) << "no save dialog";
+    std::function<void(QFileDialog*)> drive = [&](QFileDialog* save) {
         auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* types = save->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         ASSERT_NE(name, nullptr);
@@ -224,7 +222,7 @@ TEST_P(SharedFolderReportTest, TheSaveDialogComesBackWithTheNameAndTypeChosen)
             QTest::keyClick(types, Qt::Key_Down);
             name->setFocus();
             QTest::keyClick(name, Qt::Key_Return);
-            QTimer::singleShot(0, drive);  // after the refusal, the dialog again
+            OnNextSaveDialog(drive);  // after the refusal, the dialog again
             return;
         }
         nameBack = name->text();
@@ -232,7 +230,7 @@ TEST_P(SharedFolderReportTest, TheSaveDialogComesBackWithTheNameAndTypeChosen)
         folderBack = save->directory().absolutePath();
         save->reject();
     };
-    QTimer::singleShot(0, drive);
+    OnNextSaveDialog(drive);
     CountThreeFifties();
     Click("registra");
 

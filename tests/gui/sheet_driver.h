@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <functional>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -94,6 +97,23 @@ protected:
     QWidget* window = nullptr;
 };
 
+// Runs `act` on the next save dialog once it shows. Not a timer of 0: the
+// click's file work, waited for before the dialog opens, runs timers too.
+inline void OnNextSaveDialog(std::function<void(QFileDialog*)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+        auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (save == nullptr || !save->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(save);
+    });
+    poll->start();
+}
+
 // The one way window tests open a window: its program file named in a
 // fresh FakeWorld, shown and active; and close it, checking none leaked.
 template <class Window>
@@ -107,6 +127,7 @@ public:
         world = FakeWorld();
         world.programPath = programPath;
         dialog = make(world);
+        world.desktop.SetOwner(dialog.get());
         window = dialog.get();
         dialog->show();
         dialog->activateWindow();

@@ -275,7 +275,10 @@ TEST(SheetColoursTest, FollowTheDesktopWhileOpen)
     });
     win32::RunDialog(
         GetModuleHandleW(nullptr), numora::kRules.resource(),
-        [](dialog::Frame& frame) { return std::make_unique<till::CDeravDlg>(frame, numora::kRules); }, colours);
+        [](dialog::Controls& frame, dialog::World& world) {
+            return std::make_unique<till::CDeravDlg>(frame, world, numora::kRules);
+        },
+        colours);
     closer.join();
 }
 
