@@ -45,9 +45,10 @@ struct ArchiveLine {
     bool zero = false;       // the line holds a zero byte: no record (leftover.h)
 };
 
-// The block size the report reads and writes with: large enough that the
-// calls cost little beside the copying, small enough to stay in the cache.
-inline constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+// The block size the report reads and writes with: large enough that a
+// share, which may take 50 ms a call, is asked few times for a year's
+// archive; small enough that the memory is nothing beside the window's.
+inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 class ArchiveLines {
 public:

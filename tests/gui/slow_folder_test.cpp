@@ -1,0 +1,250 @@
+// The till window while a click waits for its files: an archive another
+// program holds, a share that takes 50 ms a call, a share that stops
+// answering. The window goes on drawing itself and answering, takes no
+// input, says what it waits for, and records once.
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/qt_frame.h"
+#include "archive/os/os.h"
+#include "editions/numora/numora_rules.h"
+#include "sheet_driver.h"
+#include "tests/required.h"
+#include "tests/slow_folder/slow_folder.h"
+#include "tests/test_files.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// How the window's thread did while a click ran: the longest it went
+// without turning its event loop, and without drawing the window when asked
+// to every 50 ms.
+class Watch : public QObject {
+public:
+    explicit Watch(QWidget* window) : m_window(window)
+    {
+        m_since.start();
+        m_window->installEventFilter(this);
+        m_tick.setInterval(10);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_since.elapsed();
+            longestTurn = std::max(longestTurn, now - m_lastTurn);
+            m_lastTurn = now;
+            if (now - m_asked >= 50) {
+                m_asked = now;
+                m_window->update();
+            }
+        });
+        m_tick.start();
+    }
+    ~Watch() override { m_window->removeEventFilter(this); }
+
+    // Runs `act` once `at` has gone by, from the window's own loop.
+    void At(std::chrono::milliseconds at, std::function<void()> act)
+    {
+        QTimer::singleShot(int(at.count()), this, std::move(act));
+    }
+    void Done()
+    {
+        m_tick.stop();
+        const qint64 now = m_since.elapsed();
+        longestPaintGap = std::max(longestPaintGap, now - m_lastPaint);
+    }
+
+    qint64 longestTurn = 0, longestPaintGap = 0;  // milliseconds
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const qint64 now = m_since.elapsed();
+            longestPaintGap = std::max(longestPaintGap, now - m_lastPaint);
+            m_lastPaint = now;
+            ++paints;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QElapsedTimer m_since;
+    QTimer m_tick;
+    qint64 m_lastTurn = 0, m_asked = 0, m_lastPaint = 0;
+};
+
+// What the window shows at the foot while it waits; empty when nothing.
+QString WaitingLine(QWidget* window)
+{
+    const auto* line = window->findChild<QLabel*>(QStringLiteral("waitingLine"));
+    return line && line->isVisible() ? line->text() : QString();
+}
+
+bool BusyCursor()
+{
+    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
+class SlowFolderTest : public testing::Test, public WindowFixture<TillWindow> {
+public:
+    void TearDown() override { CloseAndCheckNoneLeaked(); }
+
+    void OpenIn(const fs::path& folder)
+    {
+        OpenWindow(QString::fromStdString((folder / "Numora").string()),
+                   [](dialog::World& w) { return std::make_unique<TillWindow>(numora::kRules, w); });
+    }
+    void CountThreeFifties() { Type("count50", QStringLiteral("3")); }
+    static std::size_t Records(const std::string& archive, const std::string& record)
+    {
+        std::size_t found = 0;
+        for (std::size_t at = archive.find(record); at != std::string::npos; at = archive.find(record, at + 1))
+            ++found;
+        return found;
+    }
+
+    numora_test::TempDir dir;
+};
+
+const std::string kRecord = "21/03/2021;09:05;;;;;150,00;;\r\n";
+
+// A spreadsheet has the archive open for 3 s: the window waits, drawing
+// itself, deaf to keys, Esc and its close box, and says why.
+TEST_F(SlowFolderTest, AHeldArchiveIsWaitedForWithTheWindowAlive)
+{
+    OpenIn(dir.path());
+    const fs::path archive = dir.path() / "ArchivioNumora.csv";
+    std::error_code error;
+    archive::os::File held = archive::os::File::Open(archive, archive::os::File::Mode::Append, error);
+    ASSERT_FALSE(error) << error.message();
+    std::thread spreadsheet([&] {
+        std::this_thread::sleep_for(3s);
+        (void)held.Close();
+    });
+    CountThreeFifties();
+
+    Watch watch(window);
+    QString typedInto, lineEarly, line;
+    bool busyEarly = true, busy = false, openAfterClose = false;
+    watch.At(150ms, [&] { busyEarly = BusyCursor(); });
+    watch.At(800ms, [&] {
+        QTest::keyClick(Field("count50"), Qt::Key_7);
+        QTest::keyClick(window, Qt::Key_Escape);
+        window->close();
+        typedInto = Field("count50")->text();
+        openAfterClose = window->isVisible();
+        lineEarly = WaitingLine(window);
+    });
+    watch.At(2500ms, [&] {
+        busy = BusyCursor();
+        line = WaitingLine(window);
+    });
+    Click("registra");
+    watch.Done();
+    spreadsheet.join();
+
+    EXPECT_FALSE(busyEarly) << "no busy cursor for a wait too short to see";
+    EXPECT_TRUE(busy) << "the busy cursor while it waits";
+    EXPECT_TRUE(lineEarly.isEmpty()) << lineEarly.toStdString();
+    EXPECT_TRUE(line.contains(QString::fromStdString(archive.string()) + QStringLiteral(" \u00e8 aperto in un altro programma")))
+        << line.toStdString();
+    EXPECT_EQ(typedInto, QStringLiteral("3")) << "a key typed while it waits changes nothing";
+    EXPECT_TRUE(openAfterClose) << "neither Esc nor the close box ends it in the middle of a record";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(WaitingLine(window).isEmpty()) << "the line goes with the wait";
+    EXPECT_FALSE(BusyCursor());
+    EXPECT_EQ(numora_test::ReadBytes(archive), kRecord);
+    EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";
+    EXPECT_LT(watch.longestPaintGap, 300) << "the window drew itself";
+    std::printf("held archive, 3 s: longest without answering %lld ms, without drawing %lld ms, %d paints\n",
+                static_cast<long long>(watch.longestTurn), static_cast<long long>(watch.longestPaintGap),
+                watch.paints);
+}
+
+// A year's archive of 10,000 records on a share that takes 50 ms a call:
+// the report is written and opened with the window answering throughout.
+TEST_F(SlowFolderTest, AReportOnASlowShareLeavesTheWindowAnswering)
+{
+    numora_test::SlowFolder share(dir.path(), 50ms);
+    if (!share.why.empty())
+        NUMORA_SKIP_OUTSIDE_CI(share.why);
+    std::string year;
+    for (int i = 0; i < 10000; ++i)
+        year += "21/03/2021;09:05;12,50;20,00;7,50;12,50;1.234,50;cassa " + std::to_string(i) + ";\r\n";
+    numora_test::WriteBytes(share.real / "ArchivioNumora.csv", year);
+    OpenIn(share.mount);
+    world.savePath = QString::fromStdString((share.mount / "resoconto.html").string());
+
+    Watch watch(window);
+    QElapsedTimer took;
+    took.start();
+    Click("registra");  // nothing on the sheet: the report alone
+    const qint64 opened = took.elapsed();
+    watch.Done();
+
+    ASSERT_EQ(world.opened, QStringList{*world.savePath}) << world.texts.join(QStringLiteral(" | ")).toStdString();
+    const std::string report = numora_test::ReadBytes(share.real / "resoconto.html");
+    EXPECT_NE(report.find("cassa 9999"), std::string::npos);
+    EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";
+    EXPECT_LT(watch.longestPaintGap, 300) << "the window drew itself";
+    std::printf("report of 10,000 records (%zu bytes) on a 50 ms share: opened after %lld ms; longest without "
+                "answering %lld ms, without drawing %lld ms\n",
+                report.size(), static_cast<long long>(opened), static_cast<long long>(watch.longestTurn),
+                static_cast<long long>(watch.longestPaintGap));
+}
+
+// The share's server goes quiet in the middle of REGISTRA for 7 s: the
+// window says the folder does not answer and that the count will be
+// recorded, never that it was not; once it answers, the count is recorded
+// once and the sheet cleared.
+TEST_F(SlowFolderTest, AStoppedShareIsWaitedForAndTheCountRecordedOnce)
+{
+    numora_test::SlowFolder share(dir.path(), 5ms);
+    if (!share.why.empty())
+        NUMORA_SKIP_OUTSIDE_CI(share.why);
+    numora_test::WriteBytes(share.real / "ArchivioNumora.csv", "");
+    OpenIn(share.mount);
+    world.savePath = std::nullopt;  // no report asked for
+    CountThreeFifties();
+
+    Watch watch(window);
+    QString early, late;
+    int toldWhileStopped = -1;
+    watch.At(3000ms, [&] { early = WaitingLine(window); });
+    watch.At(6500ms, [&] {
+        late = WaitingLine(window);
+        toldWhileStopped = int(world.texts.size());
+    });
+    watch.At(7000ms, [&] { share.Go(); });
+    share.Stop();
+    Click("registra");
+    watch.Done();
+
+    const QString folder = QString::fromStdString(share.mount.string());
+    EXPECT_TRUE(early.contains(QStringLiteral("la cartella ") + folder + QStringLiteral(" non risponde")))
+        << early.toStdString();
+    EXPECT_TRUE(late.contains(QStringLiteral("non risponde. Il conteggio sar\u00e0 registrato appena risponde")))
+        << late.toStdString();
+    EXPECT_EQ(toldWhileStopped, 0) << "no message while a write may still land";
+    EXPECT_TRUE(world.texts.isEmpty()) << world.texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Records(numora_test::ReadBytes(share.real / "ArchivioNumora.csv"), kRecord), 1u);
+    EXPECT_TRUE(Field("count50")->text().isEmpty()) << "recorded: the sheet is cleared";
+    EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";
+    std::printf("share stopped for 7 s: longest without answering %lld ms, without drawing %lld ms\n",
+                static_cast<long long>(watch.longestTurn), static_cast<long long>(watch.longestPaintGap));
+}
+
+}  // namespace

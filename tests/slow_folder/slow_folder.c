@@ -1,0 +1,242 @@
+// A folder that answers slowly, as a share across a slow network does:
+// every call on the mount passes through to a real folder after a delay.
+// SIGUSR1 stops it answering at all (a server gone quiet); SIGUSR2 lets
+// what waits go on. Files are opened for direct I/O, so each read or write
+// the program makes is one call, up to 1 MiB.
+//
+//   slow_folder <real folder> <mount point> <delay ms>
+#define FUSE_USE_VERSION 31
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+static char g_real[PATH_MAX];
+static long g_delayMs;
+static volatile sig_atomic_t g_stopped;
+
+static void OnStop(int signal)
+{
+    (void)signal;
+    g_stopped = 1;
+}
+static void OnGo(int signal)
+{
+    (void)signal;
+    g_stopped = 0;
+}
+
+static void Sleep(long ms)
+{
+    struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+// The cost of one call: the delay, and as long as the folder is stopped.
+static void Answer(void)
+{
+    Sleep(g_delayMs);
+    while (g_stopped)
+        Sleep(10);
+}
+
+static void Real(char* to, const char* path)
+{
+    snprintf(to, PATH_MAX, "%s%s", g_real, path);
+}
+
+#define REAL(name, path) \
+    char name[PATH_MAX]; \
+    Answer();            \
+    Real(name, path)
+
+static int Result(int r)
+{
+    return r < 0 ? -errno : r;
+}
+
+static int Getattr(const char* path, struct stat* st, struct fuse_file_info* fi)
+{
+    if (fi)
+        return Answer(), Result(fstat((int)fi->fh, st));
+    REAL(real, path);
+    return Result(lstat(real, st));
+}
+
+static int Readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset, struct fuse_file_info* fi,
+                   enum fuse_readdir_flags flags)
+{
+    (void)offset, (void)fi, (void)flags;
+    REAL(real, path);
+    DIR* dir = opendir(real);
+    if (!dir)
+        return -errno;
+    for (struct dirent* e; (e = readdir(dir));) {
+        struct stat st = {.st_ino = e->d_ino, .st_mode = (mode_t)(e->d_type << 12)};
+        if (fill(buf, e->d_name, &st, 0, 0))
+            break;
+    }
+    closedir(dir);
+    return 0;
+}
+
+static int Open(const char* path, struct fuse_file_info* fi)
+{
+    REAL(real, path);
+    const int fd = open(real, fi->flags & ~O_NONBLOCK);
+    if (fd < 0)
+        return -errno;
+    fi->fh = (uint64_t)fd;
+    fi->direct_io = 1;
+    return 0;
+}
+
+static int Create(const char* path, mode_t mode, struct fuse_file_info* fi)
+{
+    REAL(real, path);
+    const int fd = open(real, fi->flags & ~O_NONBLOCK, mode);
+    if (fd < 0)
+        return -errno;
+    fi->fh = (uint64_t)fd;
+    fi->direct_io = 1;
+    return 0;
+}
+
+static int Read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi)
+{
+    (void)path;
+    Answer();
+    return Result((int)pread((int)fi->fh, buf, size, offset));
+}
+
+static int Write(const char* path, const char* buf, size_t size, off_t offset, struct fuse_file_info* fi)
+{
+    (void)path;
+    Answer();
+    return Result((int)pwrite((int)fi->fh, buf, size, offset));
+}
+
+static int Release(const char* path, struct fuse_file_info* fi)
+{
+    (void)path;
+    close((int)fi->fh);
+    return 0;
+}
+
+static int Fsync(const char* path, int data, struct fuse_file_info* fi)
+{
+    (void)path;
+    Answer();
+    return Result(data ? fdatasync((int)fi->fh) : fsync((int)fi->fh));
+}
+
+static int Truncate(const char* path, off_t size, struct fuse_file_info* fi)
+{
+    if (fi)
+        return Answer(), Result(ftruncate((int)fi->fh, size));
+    REAL(real, path);
+    return Result(truncate(real, size));
+}
+
+static int Unlink(const char* path)
+{
+    REAL(real, path);
+    return Result(unlink(real));
+}
+
+static int Mkdir(const char* path, mode_t mode)
+{
+    REAL(real, path);
+    return Result(mkdir(real, mode));
+}
+
+static int Rmdir(const char* path)
+{
+    REAL(real, path);
+    return Result(rmdir(real));
+}
+
+static int Rename(const char* from, const char* to, unsigned int flags)
+{
+    if (flags)
+        return -EINVAL;
+    REAL(realFrom, from);
+    char realTo[PATH_MAX];
+    Real(realTo, to);
+    return Result(rename(realFrom, realTo));
+}
+
+static int Chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
+{
+    (void)fi;
+    REAL(real, path);
+    return Result(chmod(real, mode));
+}
+
+static int Utimens(const char* path, const struct timespec tv[2], struct fuse_file_info* fi)
+{
+    (void)fi;
+    REAL(real, path);
+    return Result(utimensat(AT_FDCWD, real, tv, AT_SYMLINK_NOFOLLOW));
+}
+
+static int Statfs(const char* path, struct statvfs* st)
+{
+    REAL(real, path);
+    return Result(statvfs(real, st));
+}
+
+static void* Init(struct fuse_conn_info* conn, struct fuse_config* cfg)
+{
+    // Calls of a share's size; what the program asks for, not the page cache.
+    conn->max_write = 1 << 20;
+    conn->max_read = 1 << 20;
+    cfg->direct_io = 1;
+    cfg->use_ino = 1;
+    return NULL;
+}
+
+static const struct fuse_operations kOperations = {
+    .getattr = Getattr,
+    .readdir = Readdir,
+    .open = Open,
+    .create = Create,
+    .read = Read,
+    .write = Write,
+    .release = Release,
+    .fsync = Fsync,
+    .truncate = Truncate,
+    .unlink = Unlink,
+    .mkdir = Mkdir,
+    .rmdir = Rmdir,
+    .rename = Rename,
+    .chmod = Chmod,
+    .utimens = Utimens,
+    .statfs = Statfs,
+    .init = Init,
+};
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 || !realpath(argv[1], g_real)) {
+        fprintf(stderr, "usage: slow_folder <real folder> <mount point> <delay ms>\n");
+        return 2;
+    }
+    g_delayMs = atol(argv[3]);
+    struct sigaction stop = {.sa_handler = OnStop}, go = {.sa_handler = OnGo};
+    sigaction(SIGUSR1, &stop, NULL);
+    sigaction(SIGUSR2, &go, NULL);
+    char* args[] = {argv[0], "-f", "-o", "default_permissions,max_read=1048576", argv[2], NULL};
+    return fuse_main(5, args, &kOperations, NULL);
+}

@@ -1,0 +1,91 @@
+// A slow folder for a test: a real folder seen through slow_folder (FUSE),
+// mounted in the test's own mount namespace, every call delayed as a share
+// across a slow network delays it, and able to stop answering and go on.
+// The test program must have entered its own mount namespace first
+// (numora_test::PrivateMounts) and run as root.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/mounts.h"
+
+namespace numora_test {
+
+class SlowFolder {
+public:
+    // Mounts `dir`/real at `dir`/mount with `delay` before every call.
+    SlowFolder(const std::filesystem::path& dir, std::chrono::milliseconds delay)
+        : real(dir / "real"), mount(dir / "mount")
+    {
+        why = Start(dir, delay);
+    }
+    SlowFolder(const SlowFolder&) = delete;
+    SlowFolder& operator=(const SlowFolder&) = delete;
+    ~SlowFolder()
+    {
+        Go();
+        if (pid_ > 0) {
+            ::umount2(mount.c_str(), MNT_DETACH);
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // The folder stops answering: every call waits until Go.
+    void Stop() const { Signal(SIGUSR1); }
+    void Go() const { Signal(SIGUSR2); }
+
+    std::filesystem::path real, mount;
+    std::string why;  // what this machine could not do; empty when mounted
+
+private:
+    void Signal(int signal) const
+    {
+        if (pid_ > 0)
+            ::kill(pid_, signal);
+    }
+
+    std::string Start(const std::filesystem::path& dir, std::chrono::milliseconds delay)
+    {
+        if (!PrivateMounts().empty())
+            return PrivateMounts();
+        if (::geteuid() != 0)
+            return "mounting a FUSE folder in a namespace of the test's own needs root";
+        if (!std::filesystem::exists("/dev/fuse"))
+            return "no /dev/fuse";
+        std::filesystem::create_directories(real);
+        std::filesystem::create_directories(mount);
+        const std::string log = (dir / "slow_folder.log").string();
+        const std::string ms = std::to_string(delay.count());
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execl(NUMORA_SLOW_FOLDER, NUMORA_SLOW_FOLDER, real.c_str(), mount.c_str(), ms.c_str(), nullptr);
+            ::_exit(127);
+        }
+        constexpr long kFuseMagic = 0x65735546;
+        for (int i = 0; i < 200; ++i) {
+            struct statfs fs {};
+            if (::statfs(mount.c_str(), &fs) == 0 && fs.f_type == kFuseMagic)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return "slow_folder did not mount";
+    }
+
+    pid_t pid_ = -1;
+};
+
+}  // namespace numora_test
