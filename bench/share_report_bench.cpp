@@ -62,14 +62,13 @@ int main(int argc, char** argv)
         const fs::path archive = folder / "ArchivioNumora.csv";
         const double report = BestMs(3, [&] {
             const archive::FileStatus written =
-                archive::WriteReport(archive, folder / "resoconto.html", archive::ReportKind::Html,
-                                     numora::kReport, {u"21/03/2021", u"09:05", u""});
+                archive::WriteReport(archive, folder / "resoconto.html", archive::ReportKind::Html, numora::kReport,
+                                     {u"21/03/2021", u"09:05", u""});
             if (!written.ok())
                 std::fprintf(stderr, "report failed: %s\n", written.error.message().c_str());
         });
         const double append = BestMs(3, [&] {
-            const archive::FileStatus appended =
-                archive::AppendLine(archive, "21/03/2021;09:05;;;;;150,00;;\r\n");
+            const archive::FileStatus appended = archive::AppendLine(archive, "21/03/2021;09:05;;;;;150,00;;\r\n");
             if (!appended.ok())
                 std::fprintf(stderr, "append failed: %s\n", appended.error.message().c_str());
         });

@@ -159,7 +159,8 @@ TEST_F(SlowFolderTest, AHeldArchiveIsWaitedForWithTheWindowAlive)
     EXPECT_FALSE(busyEarly) << "no busy cursor for a wait too short to see";
     EXPECT_TRUE(busy) << "the busy cursor while it waits";
     EXPECT_TRUE(lineEarly.isEmpty()) << lineEarly.toStdString();
-    EXPECT_TRUE(line.contains(QString::fromStdString(archive.string()) + QStringLiteral(" \u00e8 aperto in un altro programma")))
+    EXPECT_TRUE(line.contains(QString::fromStdString(archive.string()) +
+                              QStringLiteral(" \u00e8 aperto in un altro programma")))
         << line.toStdString();
     EXPECT_EQ(typedInto, QStringLiteral("3")) << "a key typed while it waits changes nothing";
     EXPECT_TRUE(openAfterClose) << "neither Esc nor the close box ends it in the middle of a record";
@@ -170,8 +171,7 @@ TEST_F(SlowFolderTest, AHeldArchiveIsWaitedForWithTheWindowAlive)
     EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";
     EXPECT_LT(watch.longestPaintGap, 300) << "the window drew itself";
     std::printf("held archive, 3 s: longest without answering %lld ms, without drawing %lld ms, %d paints\n",
-                static_cast<long long>(watch.longestTurn), static_cast<long long>(watch.longestPaintGap),
-                watch.paints);
+                static_cast<long long>(watch.longestTurn), static_cast<long long>(watch.longestPaintGap), watch.paints);
 }
 
 // A year's archive of 10,000 records on a share that takes 50 ms a call:
@@ -200,10 +200,11 @@ TEST_F(SlowFolderTest, AReportOnASlowShareLeavesTheWindowAnswering)
     EXPECT_NE(report.find("cassa 9999"), std::string::npos);
     EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";
     EXPECT_LT(watch.longestPaintGap, 300) << "the window drew itself";
-    std::printf("report of 10,000 records (%zu bytes) on a 50 ms share: opened after %lld ms; longest without "
-                "answering %lld ms, without drawing %lld ms\n",
-                report.size(), static_cast<long long>(opened), static_cast<long long>(watch.longestTurn),
-                static_cast<long long>(watch.longestPaintGap));
+    std::printf(
+        "report of 10,000 records (%zu bytes) on a 50 ms share: opened after %lld ms; longest without "
+        "answering %lld ms, without drawing %lld ms\n",
+        report.size(), static_cast<long long>(opened), static_cast<long long>(watch.longestTurn),
+        static_cast<long long>(watch.longestPaintGap));
 }
 
 // The share's server goes quiet in the middle of REGISTRA for 7 s: the

@@ -606,10 +606,17 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
   # REGISTRA keeps the keys, so Enter records it once the file is free.
   count_to_registra 2
   if hold deny-write; then
+    # Asked as Windows asks before it greys a window out, the window answers
+    # throughout its wait and while its box is up.
+    "$wine" "$probe" --answers "Numora 1.0" 7000 >"$scratch/answers" 2>/dev/null &
+    asking=$!
+    sleep 0.3
     keys Return
     box_says "Conteggio NON registrato: impossibile scrivere il file archivio"$'\n'"$till_win\\ArchivioNumora.csv"$'\n'"(il file è aperto in un altro programma)" starts ||
       fail "held: no box saying that the archive is open in another program"
     cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept") || fail "held: the archive changed"
+    wait "$asking" || fail "held: the window did not answer within 300 ms: $(cat "$scratch/answers")"
+    echo "held archive, Numora.exe asked WM_NULL: $(cat "$scratch/answers")"
     if [ "$came" = "ATTENZIONE!!" ]; then
       keys Return
       gone "ATTENZIONE!!" || fail "held: the box stayed open"

@@ -7,13 +7,53 @@
 // 1 when it does not, 2 when there is no such window. Each control id named
 // after the title gets a line of its own: the id, its inside on the screen
 // (left, top, right, bottom) and its text.
+//
+//   window_probe --answers <title> <milliseconds>
+//
+// Asks the window WM_NULL every 100 ms for that long, as Windows asks before
+// it calls a window not responding, and prints the longest it took to
+// answer; exits 0 when every answer came within 300 ms, 1 when not.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 
+namespace {
+
+int Answers(HWND window, DWORD during)
+{
+    constexpr UINT kPatience = 300;
+    const ULONGLONG end = GetTickCount64() + during;
+    ULONGLONG longest = 0;
+    int asked = 0, late = 0;
+    while (GetTickCount64() < end) {
+        const ULONGLONG start = GetTickCount64();
+        DWORD_PTR result = 0;
+        // Waits for the answer however long it takes, so the time is its own.
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result) == 0 && !IsWindow(window))
+            break;
+        const ULONGLONG took = GetTickCount64() - start;
+        longest = took > longest ? took : longest;
+        late += took > kPatience ? 1 : 0;
+        ++asked;
+        Sleep(100);
+    }
+    std::printf("asked %d times; longest answer %llu ms; %d later than %u ms\n", asked, longest, late, kPatience);
+    return late == 0 && asked > 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 4 && std::wcscmp(argv[1], L"--answers") == 0) {
+        const HWND window = FindWindowW(nullptr, argv[2]);
+        if (window == nullptr) {
+            std::printf("no window\n");
+            return 2;
+        }
+        return Answers(window, static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)));
+    }
     if (argc < 2)
         return 2;
     const HWND window = FindWindowW(nullptr, argv[1]);
