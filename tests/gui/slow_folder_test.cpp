@@ -61,6 +61,7 @@ public:
     {
         m_tick.stop();
         const qint64 now = m_since.elapsed();
+        longestTurn = std::max(longestTurn, now - m_lastTurn);
         longestPaintGap = std::max(longestPaintGap, now - m_lastPaint);
     }
 
@@ -151,6 +152,11 @@ TEST_F(SlowFolderTest, AHeldArchiveIsWaitedForWithTheWindowAlive)
     watch.At(2500ms, [&] {
         busy = BusyCursor();
         line = WaitingLine(window);
+        // A picture of the window as it waits, for a person to look at.
+        if (const QByteArray shots = qgetenv("NUMORA_SHOTS"); !shots.isEmpty()) {
+            fs::create_directories(shots.toStdString());
+            window->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/waiting_for_held_archive.png"));
+        }
     });
     Click("registra");
     watch.Done();
