@@ -22,9 +22,9 @@ using numora_test::ReadBytes;
 
 class BasicDialogTest : public testing::Test {
 public:
-    BasicDialogTest() : frame(raziz::kRules.resource()), dlg(frame, frame, raziz::kRules)
+    BasicDialogTest() : frame(raziz::kRules.resource(), world), dlg(frame, world, raziz::kRules)
     {
-        frame.programPath = (dir / "Conta.derav").u16string();
+        world.programPath = (dir / "Conta.derav").u16string();
         frame.Open(dlg);
     }
 
@@ -35,6 +35,7 @@ public:
     }
 
     numora_test::TempDir dir;
+    FakeWorld world;
     FakeFrame frame;
     basic::CDeravDlg dlg;
 };
@@ -83,40 +84,40 @@ TEST_F(BasicDialogTest, RegistraAppendsAndConfirmsWhateverKeysAreHeld)
 {
     frame.Type(Count("500"), u"3");
     frame.Type(Count("050"), u"3");
-    frame.answer = dialog::Answer::Yes;  // a deletion prompt would delete
+    world.answer = dialog::Answer::Yes;  // a deletion prompt would delete
     std::string expected;
     for (int keys = 0; keys < 4; ++keys) {
-        frame.shift = keys & 1;
-        frame.control = keys & 2;
+        world.shift = keys & 1;
+        world.control = keys & 2;
         frame.Click(ids::basic::kRegistra);
         expected += "21/03/2021;09:05;1501.50;\r\n";
         EXPECT_EQ(Archive(), expected) << keys;
-        ASSERT_EQ(frame.boxes.size(), std::size_t(keys + 1));
-        EXPECT_EQ(Narrow(frame.boxes.back().caption), "Attenzione..");
-        EXPECT_EQ(frame.boxes.back().buttons, dialog::Buttons::Ok);
-        EXPECT_EQ(Narrow(frame.boxes.back().text), Confirmation("1501.50"));
+        ASSERT_EQ(world.boxes.size(), std::size_t(keys + 1));
+        EXPECT_EQ(Narrow(world.boxes.back().caption), "Attenzione..");
+        EXPECT_EQ(world.boxes.back().buttons, dialog::Buttons::Ok);
+        EXPECT_EQ(Narrow(world.boxes.back().text), Confirmation("1501.50"));
     }
     EXPECT_EQ(Narrow(frame.Text(Count("500"))), "3") << "the sheet is kept";
-    EXPECT_TRUE(frame.opened.empty());
-    EXPECT_TRUE(frame.proposedNames.empty());
+    EXPECT_TRUE(world.opened.empty());
+    EXPECT_TRUE(world.proposedNames.empty());
 }
 
 TEST_F(BasicDialogTest, EmptySheetIsRecordedToo)
 {
     frame.Click(ids::basic::kRegistra);
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;\r\n");
-    ASSERT_EQ(frame.boxes.size(), 1u);
-    EXPECT_EQ(Narrow(frame.boxes[0].text), Confirmation(""));
+    ASSERT_EQ(world.boxes.size(), 1u);
+    EXPECT_EQ(Narrow(world.boxes[0].text), Confirmation(""));
 }
 
 TEST_F(BasicDialogTest, ArchiveThatCannotBeWrittenIsToldInsteadOfConfirmed)
 {
     fs::create_directory(dir / "DirididuDuzer.csv");
     frame.Click(ids::basic::kRegistra);
-    ASSERT_EQ(frame.boxes.size(), 1u);
-    EXPECT_NE(Narrow(frame.boxes[0].caption), "Attenzione..");
-    EXPECT_NE(Narrow(frame.boxes[0].text).find((dir / "DirididuDuzer.csv").string()), std::string::npos);
-    EXPECT_EQ(Narrow(frame.boxes[0].text).find("Registrato:"), std::string::npos);
+    ASSERT_EQ(world.boxes.size(), 1u);
+    EXPECT_NE(Narrow(world.boxes[0].caption), "Attenzione..");
+    EXPECT_NE(Narrow(world.boxes[0].text).find((dir / "DirididuDuzer.csv").string()), std::string::npos);
+    EXPECT_EQ(Narrow(world.boxes[0].text).find("Registrato:"), std::string::npos);
 }
 
 // A power cut's record beginning is moved aside and told before the
@@ -128,18 +129,18 @@ TEST_F(BasicDialogTest, AnInterruptedCountIsToldAndOneThatCannotBeKeptStopsTheRe
     numora_test::WriteBytes(archive, "20/03/2021;18:30;3.347,00;\r\n20/03/2021;18");
     fs::create_directory(kept);
     frame.Click(ids::basic::kRegistra);
-    ASSERT_EQ(frame.boxes.size(), 1u);
-    EXPECT_NE(Narrow(frame.boxes[0].text).find("NON registrato"), std::string::npos);
-    EXPECT_NE(Narrow(frame.boxes[0].text).find(kept.string()), std::string::npos)
+    ASSERT_EQ(world.boxes.size(), 1u);
+    EXPECT_NE(Narrow(world.boxes[0].text).find("NON registrato"), std::string::npos);
+    EXPECT_NE(Narrow(world.boxes[0].text).find(kept.string()), std::string::npos)
         << "names the file it could not write";
     EXPECT_EQ(Archive(), "20/03/2021;18:30;3.347,00;\r\n20/03/2021;18") << "the archive stays as it was";
 
     fs::remove(kept);
-    frame.boxes.clear();
+    world.boxes.clear();
     frame.Click(ids::basic::kRegistra);
-    ASSERT_EQ(frame.boxes.size(), 2u);
-    EXPECT_NE(Narrow(frame.boxes[0].text).find("conteggio interrotto"), std::string::npos);
-    EXPECT_EQ(Narrow(frame.boxes[1].text), Confirmation(""));
+    ASSERT_EQ(world.boxes.size(), 2u);
+    EXPECT_NE(Narrow(world.boxes[0].text).find("conteggio interrotto"), std::string::npos);
+    EXPECT_EQ(Narrow(world.boxes[1].text), Confirmation(""));
     EXPECT_EQ(Archive(), "20/03/2021;18:30;3.347,00;\r\n21/03/2021;09:05;;\r\n");
     EXPECT_EQ(ReadBytes(kept), "20/03/2021;18\r\n");
 }

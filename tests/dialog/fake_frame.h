@@ -1,6 +1,5 @@
 // A frame with no window, as a test wants it: control texts, carets,
-// enable states and the focus kept in memory; the world outside answered
-// from fields and every question logged. It raises the notifications a real
+// enable states and the focus kept in memory. It raises the notifications a real
 // dialog manager does: replacing an edit's text raises its change, moving the
 // focus off an edit raises its focus loss. And it plays the user's hands as
 // an edit control takes them: typing at the caret over the selection,
@@ -21,6 +20,7 @@
 
 #include "archive/record.h"
 #include "dialog/dialog.h"
+#include "tests/fake_world.h"
 
 namespace dialog_test {
 
@@ -30,14 +30,13 @@ inline std::string Narrow(std::u16string_view text)
     return archive::Latin1(text);
 }
 
-struct Box {
-    std::u16string caption, text;
-    dialog::Buttons buttons;
-};
+using numora_test::Box;
+using numora_test::FakeWorld;
 
-class FakeFrame final : public dialog::Controls, public dialog::World {
+class FakeFrame final : public dialog::Controls {
 public:
-    explicit FakeFrame(const dialog::Template& resource) : m_resource(resource) {}
+    // `world` holds the keys the user's hands press with.
+    FakeFrame(const dialog::Template& resource, const FakeWorld& world) : m_resource(resource), m_world(world) {}
 
     // Hands the frame its dialog and runs its initialisation, as opening
     // the window does.
@@ -85,14 +84,7 @@ public:
     // Enter (Ctrl+Enter when `ctrl`), handed to the dialog with the keys held.
     void Enter(bool ctrl = false, bool withShift = false)
     {
-        const bool heldCtrl = control, heldShift = shift;
-        enter = true;
-        control = control || ctrl;
-        shift = shift || withShift;
-        m_dialog->OnKey(dialog::NavKey::Enter, {shift, control});
-        control = heldCtrl;
-        shift = heldShift;
-        enter = false;
+        m_dialog->OnKey(dialog::NavKey::Enter, {m_world.shift || withShift, m_world.control || ctrl});
     }
     void Tab(bool back = false) { m_dialog->OnKey(dialog::NavKey::Tab, {back, false}); }
     // Characters typed where the focus is: into an edit at its caret, over
@@ -166,61 +158,6 @@ public:
     void Place(const dialog::layout::Geometry& geometry) override { placed = geometry; }
     void Invalidate() override { ++invalidated; }
 
-    bool KeyDown(dialog::Key key) override
-    {
-        EXPECT_FALSE(enter) << "the keys held with Enter are the dialog's to know";
-        return (key == dialog::Key::Shift && shift) || (key == dialog::Key::Control && control);
-    }
-    dialog::Screen ScreenMeasures() override { return screen; }
-    dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override
-    {
-        boxes.push_back({std::u16string(caption), std::u16string(text), buttons});
-        if (!answers.empty()) {
-            const dialog::Answer first = answers.front();
-            answers.pop_front();
-            return first;
-        }
-        return answer;
-    }
-    std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
-                                                  const std::vector<dialog::FileFilter>& offered) override
-    {
-        proposedNames.push_back(proposed.path);
-        proposedFilters.push_back(proposed.filter);
-        filters = offered;
-        if (proposedNames.size() > 100) {
-            ADD_FAILURE() << "the save dialog keeps coming back";
-            return std::nullopt;
-        }
-        std::optional<std::u16string> path = savePath;
-        if (!savePaths.empty()) {
-            path = savePaths.front();
-            savePaths.pop_front();
-        }
-        if (!path)
-            return std::nullopt;
-        return dialog::SaveChoice{*path, saveFilter};
-    }
-    // The work runs on a thread of its own, as beside a window; what the
-    // window would show after the line's delay is kept.
-    void Await(const dialog::Errand& errand, const std::function<void()>& work) override
-    {
-        std::thread(work).join();
-        waitingLines.push_back(errand.At(dialog::Errand::kLineAfter).line);
-    }
-    void Open(std::u16string_view path) override { opened.emplace_back(path); }
-    std::error_code Delete(std::u16string_view path, dialog::World::Removal how) override
-    {
-        removals.push_back(how);
-        if (how == dialog::World::Removal::ToTrash && !trash)
-            return std::make_error_code(std::errc::operation_not_supported);
-        std::error_code error;
-        std::filesystem::remove(std::filesystem::path(path), error);
-        return error;
-    }
-    std::u16string ProgramPath() override { return programPath; }
-    archive::Moment Now() override { return now; }
-
     // --- What the controls hold ----------------------------------------------
     std::map<int, std::u16string> texts;
     std::map<int, dialog::Selection> selection;  // each edit's caret and selection
@@ -230,29 +167,9 @@ public:
     dialog::layout::Geometry placed;
     int invalidated = 0;
 
-    // --- The world, as the test sets it ---------------------------------------
-    bool shift = false, control = false, enter = false;
-    dialog::Screen screen{800, 600, 96};
-    std::u16string programPath;
-    archive::Moment now{2021, 3, 21, 9, 5};
-    std::optional<std::u16string> savePath;               // nothing: the save dialog is cancelled
-    std::deque<std::optional<std::u16string>> savePaths;  // answered first, one a save dialog
-    std::size_t saveFilter = 0;                           // the type chosen with it
-    dialog::Answer answer = dialog::Answer::Closed;
-    std::deque<dialog::Answer> answers;  // answered first, one a message box
-    bool trash = true;                   // whether the trash takes the archive
-
-    // --- And what the program asked of it --------------------------------------
-    std::vector<Box> boxes;
-    std::vector<std::u16string> proposedNames;
-    std::vector<std::size_t> proposedFilters;  // the type each save dialog had selected
-    std::vector<std::u16string> waitingLines;  // one a wait: its line, as shown once it is due
-    std::vector<dialog::FileFilter> filters;
-    std::vector<std::u16string> opened;
-    std::vector<dialog::World::Removal> removals;
-
 private:
     const dialog::Template& m_resource;
+    const FakeWorld& m_world;
     dialog::Dialog* m_dialog = nullptr;
 };
 

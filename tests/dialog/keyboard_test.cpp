@@ -18,9 +18,9 @@ using keyboard_test::Stroke;
 // A fresh Numora sheet in a folder of its own, played key by key.
 class Sheet {
 public:
-    Sheet() : frame(numora::kRules.resource()), dlg(frame, frame, numora::kRules)
+    Sheet() : frame(numora::kRules.resource(), world), dlg(frame, world, numora::kRules)
     {
-        frame.programPath = (dir.path() / "Numora").u16string();
+        world.programPath = (dir.path() / "Numora").u16string();
         frame.Open(dlg);
     }
 
@@ -37,6 +37,7 @@ public:
     }
 
     numora_test::TempDir dir;
+    FakeWorld world;
     FakeFrame frame;
     till::CDeravDlg dlg;
 };
@@ -51,7 +52,7 @@ TEST(KeyTableTest, EveryCaseLeavesItsRecord)
         for (const Stroke& stroke : c.strokes)
             t.Play(stroke);
         EXPECT_EQ(numora_test::ReadBytes(t.dlg.ArchivePath()), "21/03/2021;09:05;" + c.fields + "\r\n");
-        EXPECT_EQ(t.frame.proposedNames.size(), 1u) << "the report of the record was asked for";
+        EXPECT_EQ(t.world.proposedNames.size(), 1u) << "the report of the record was asked for";
     }
 }
 

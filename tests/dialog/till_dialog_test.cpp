@@ -29,9 +29,9 @@ using numora_test::ReadBytes;
 class TillDialogTest : public testing::Test {
 public:
     explicit TillDialogTest(const dialog::TillEdition& edition = numora::kRules, const char* program = "Numora")
-        : frame(edition.resource()), dlg(frame, frame, edition)
+        : frame(edition.resource(), world), dlg(frame, world, edition)
     {
-        frame.programPath = (dir.path() / program).u16string();
+        world.programPath = (dir.path() / program).u16string();
         frame.Open(dlg);
     }
 
@@ -59,6 +59,7 @@ public:
     }
 
     numora_test::TempDir dir;
+    FakeWorld world;
     FakeFrame frame;
     till::CDeravDlg dlg;
 };
@@ -168,10 +169,11 @@ TEST_F(TillDialogTest, ButtonStatesFollowEachEvent)
         {"Resto", [](FakeFrame& f) { f.Click(ids::kResto); }, true, false},
         {"REGISTRA, report cancelled", [](FakeFrame& f) { f.Click(ids::kRegistra); }, false, true},
         {"REGISTRA off: a click does nothing", [](FakeFrame& f) { f.Click(ids::kRegistra); }, false, true},
-        {"Ctrl+Resto", [](FakeFrame& f) { f.control = true, f.Click(ids::kResto), f.control = false; }, false, true},
+        {"Ctrl+Resto", [this](FakeFrame& f) { world.control = true, f.Click(ids::kResto), world.control = false; },
+         false, true},
         {"Resto", [](FakeFrame& f) { f.Click(ids::kResto); }, true, false},
         {"Shift+REGISTRA, prompt refused",
-         [](FakeFrame& f) { f.shift = true, f.Click(ids::kRegistra), f.shift = false; }, false, true},
+         [this](FakeFrame& f) { world.shift = true, f.Click(ids::kRegistra), world.shift = false; }, false, true},
     };
     for (const Step& step : steps) {
         step.act(frame);
@@ -222,7 +224,7 @@ TEST_F(TillDialogTest, CtrlRestoEmptiesTheSheetButKeepsTheLastSale)
     Sale(u"12,50", u"20");
     frame.Type(ids::kNote, u"x");
     frame.Type(ids::kAmount, u"1");
-    frame.control = true;
+    world.control = true;
     frame.Click(ids::kResto);
     ExpectCountsOnly({});
     EXPECT_EQ(Narrow(Text(ids::kTotal)), "");
@@ -287,7 +289,7 @@ TEST_F(TillDialogTest, EnterWalksTheFocusSequence)
     }
     // Shift is not looked at: Shift+Enter goes forward.
     frame.Reach(Count("500"));
-    frame.shift = true;
+    world.shift = true;
     frame.Enter();
     EXPECT_EQ(frame.focus, Count("200"));
 }
@@ -297,7 +299,7 @@ TEST_F(TillDialogTest, TheDefaultButtonMovesOnlyWithEnterDown)
     frame.Reach(Count("50"));
     dlg.Command(ids::kTab, dialog::Notification::Clicked);
     EXPECT_EQ(frame.focus, Count("50"));
-    frame.control = true;
+    world.control = true;
     dlg.Command(ids::kTab, dialog::Notification::Clicked);
     EXPECT_EQ(frame.focus, Count("50"));
 }
@@ -349,18 +351,18 @@ TEST_F(TillDialogTest, SaleIsRecordedReportedAndCleared)
 {
     Sale(u"12,50", u"20");
     frame.Type(ids::kNote, u"caff\u00e8; latte");
-    frame.savePath = (dir / "report.html").u16string();
+    world.savePath = (dir / "report.html").u16string();
     frame.Click(ids::kRegistra);
     EXPECT_EQ(Archive(), "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8. latte;\r\n");
-    ASSERT_EQ(frame.proposedNames.size(), 1u);
-    EXPECT_EQ(Narrow(frame.proposedNames[0]), "Numora_2021_03_21");
-    ASSERT_EQ(frame.filters.size(), 3u);
-    EXPECT_EQ(Narrow(frame.filters[0].name), "Html file");
-    EXPECT_EQ(Narrow(frame.filters[0].pattern), "*.html");
-    EXPECT_EQ(Narrow(frame.filters[1].pattern), "*.csv");
-    EXPECT_EQ(Narrow(frame.filters[2].pattern), "*.*");
-    ASSERT_EQ(frame.opened.size(), 1u);
-    EXPECT_EQ(frame.opened[0], *frame.savePath);
+    ASSERT_EQ(world.proposedNames.size(), 1u);
+    EXPECT_EQ(Narrow(world.proposedNames[0]), "Numora_2021_03_21");
+    ASSERT_EQ(world.filters.size(), 3u);
+    EXPECT_EQ(Narrow(world.filters[0].name), "Html file");
+    EXPECT_EQ(Narrow(world.filters[0].pattern), "*.html");
+    EXPECT_EQ(Narrow(world.filters[1].pattern), "*.csv");
+    EXPECT_EQ(Narrow(world.filters[2].pattern), "*.*");
+    ASSERT_EQ(world.opened.size(), 1u);
+    EXPECT_EQ(world.opened[0], *world.savePath);
     EXPECT_NE(ReadBytes(dir / "report.html").find("<TD align=\"left\">caff\xE8. latte</TD>"), std::string::npos);
 
     ExpectCountsOnly({});
@@ -401,11 +403,11 @@ TEST_F(TillDialogTest, WhatEachClickRecords)
     for (const Case& c : cases) {
         c.before(frame);
         frame.Type(ids::kNote, u"n");
-        const std::size_t reports = frame.proposedNames.size();
+        const std::size_t reports = world.proposedNames.size();
         frame.Click(ids::kRegistra);
         archive += c.appended;
         EXPECT_EQ(ArchiveExists() ? Archive() : "", archive) << c.what;
-        EXPECT_EQ(frame.proposedNames.size(), reports + 1) << c.what << ": the report is always asked for";
+        EXPECT_EQ(world.proposedNames.size(), reports + 1) << c.what << ": the report is always asked for";
         EXPECT_EQ(Narrow(Text(ids::kNote)), c.sheetKept ? "n" : "") << c.what;
     }
 }
@@ -417,26 +419,26 @@ TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
     ASSERT_TRUE(ArchiveExists());
     const std::string before = Archive();
 
-    frame.shift = frame.control = true;  // Shift wins
+    world.shift = world.control = true;  // Shift wins
     for (dialog::Answer refusal : {dialog::Answer::No, dialog::Answer::Closed}) {
-        frame.answer = refusal;
+        world.answer = refusal;
         frame.Type(Count("001"), u"1");
         frame.Click(ids::kRegistra);
         EXPECT_EQ(Archive(), before);
     }
-    ASSERT_EQ(frame.boxes.size(), 2u);
-    EXPECT_EQ(Narrow(frame.boxes[0].caption), "ATTENZIONE!!");
-    EXPECT_EQ(frame.boxes[0].buttons, dialog::Buttons::YesNo);
-    EXPECT_EQ(Narrow(frame.boxes[0].text),
+    ASSERT_EQ(world.boxes.size(), 2u);
+    EXPECT_EQ(Narrow(world.boxes[0].caption), "ATTENZIONE!!");
+    EXPECT_EQ(world.boxes[0].buttons, dialog::Buttons::YesNo);
+    EXPECT_EQ(Narrow(world.boxes[0].text),
               "Cancellare il File Archivio Numora? " + (dir / "ArchivioNumora.csv").string());
-    EXPECT_TRUE(frame.opened.empty());
-    EXPECT_EQ(frame.proposedNames.size(), 1u) << "no report";
+    EXPECT_TRUE(world.opened.empty());
+    EXPECT_EQ(world.proposedNames.size(), 1u) << "no report";
 
-    frame.answer = dialog::Answer::Yes;
+    world.answer = dialog::Answer::Yes;
     frame.Type(Count("001"), u"2");
     frame.Click(ids::kRegistra);
     EXPECT_FALSE(ArchiveExists());
-    EXPECT_EQ(frame.boxes.size(), 3u) << "a deletion that worked says nothing more";
+    EXPECT_EQ(world.boxes.size(), 3u) << "a deletion that worked says nothing more";
     EXPECT_EQ(Narrow(Text(Count("001"))), "2") << "the sheet is left as it was";
 }
 
@@ -455,26 +457,26 @@ TEST_F(TillDialogTest, AnArchiveTheTrashRefusesIsDeletedForGoodOnlyWhenAskedTwic
         {"the box closed", dialog::Answer::Closed, false},
         {"Yes", dialog::Answer::Yes, true},
     };
-    frame.trash = false;
+    world.trash = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         numora_test::WriteBytes(dlg.ArchivePath(), "x;\r\n");
-        frame.boxes.clear();
-        frame.removals.clear();
-        frame.answers = {dialog::Answer::Yes, c.second};
+        world.boxes.clear();
+        world.removals.clear();
+        world.answers = {dialog::Answer::Yes, c.second};
         frame.Type(Count("5"), u"1");  // REGISTRA on again
-        frame.shift = true;
+        world.shift = true;
         frame.Click(ids::kRegistra);
-        frame.shift = false;
-        ASSERT_EQ(frame.boxes.size(), 2u);
-        EXPECT_NE(Narrow(frame.boxes[1].text).find("Il cestino non pu\xF2 accogliere il file archivio"),
+        world.shift = false;
+        ASSERT_EQ(world.boxes.size(), 2u);
+        EXPECT_NE(Narrow(world.boxes[1].text).find("Il cestino non pu\xF2 accogliere il file archivio"),
                   std::string::npos);
-        EXPECT_NE(Narrow(frame.boxes[1].text).find(dlg.ArchivePath().string()), std::string::npos);
-        EXPECT_EQ(frame.boxes[1].buttons, dialog::Buttons::YesNo);
+        EXPECT_NE(Narrow(world.boxes[1].text).find(dlg.ArchivePath().string()), std::string::npos);
+        EXPECT_EQ(world.boxes[1].buttons, dialog::Buttons::YesNo);
         EXPECT_EQ(ArchiveExists(), !c.gone);
         const std::vector<Removal> removals =
             c.gone ? std::vector<Removal>{Removal::ToTrash, Removal::ForGood} : std::vector<Removal>{Removal::ToTrash};
-        EXPECT_EQ(frame.removals, removals);
+        EXPECT_EQ(world.removals, removals);
     }
 }
 
@@ -486,16 +488,16 @@ TEST_F(TillDialogTest, AnInterruptedCountMovedAsideIsToldOnce)
     frame.Type(Count("5"), u"1");
     frame.Click(ids::kRegistra);
     EXPECT_EQ(Archive(), "20/03/2021;18:30;;;;;1.234,50;;\r\n21/03/2021;09:05;;;;;5,00;;\r\n");
-    ASSERT_EQ(frame.boxes.size(), 1u);
-    const std::string told = Narrow(frame.boxes[0].text);
+    ASSERT_EQ(world.boxes.size(), 1u);
+    const std::string told = Narrow(world.boxes[0].text);
     EXPECT_NE(told.find("conteggio interrotto"), std::string::npos) << told;
     EXPECT_NE(told.find(archive::KeptTailsPath(dlg.ArchivePath()).string()), std::string::npos) << told;
-    EXPECT_EQ(frame.proposedNames.size(), 1u) << "then the report, as after every count";
+    EXPECT_EQ(world.proposedNames.size(), 1u) << "then the report, as after every count";
 
-    frame.boxes.clear();
+    world.boxes.clear();
     frame.Type(Count("5"), u"2");
     frame.Click(ids::kRegistra);
-    EXPECT_TRUE(frame.boxes.empty()) << "told again with nothing moved";
+    EXPECT_TRUE(world.boxes.empty()) << "told again with nothing moved";
 }
 
 // Only a file is deleted: a folder standing at the archive's path stays,
@@ -503,29 +505,29 @@ TEST_F(TillDialogTest, AnInterruptedCountMovedAsideIsToldOnce)
 TEST_F(TillDialogTest, DeletionNeverRemovesAFolder)
 {
     fs::create_directory(dlg.ArchivePath());
-    frame.shift = true;
-    frame.answer = dialog::Answer::Yes;
+    world.shift = true;
+    world.answer = dialog::Answer::Yes;
     frame.Click(ids::kRegistra);
     EXPECT_TRUE(fs::is_directory(dlg.ArchivePath()));
-    ASSERT_EQ(frame.boxes.size(), 2u);
-    EXPECT_NE(Narrow(frame.boxes[1].text).find("cartella"), std::string::npos);
+    ASSERT_EQ(world.boxes.size(), 2u);
+    EXPECT_NE(Narrow(world.boxes[1].text).find("cartella"), std::string::npos);
 }
 
 TEST_F(TillDialogTest, CtrlOpensTheArchiveWhenThereIsOne)
 {
-    frame.control = true;
+    world.control = true;
     frame.Click(ids::kRegistra);
-    EXPECT_TRUE(frame.opened.empty());
+    EXPECT_TRUE(world.opened.empty());
     EXPECT_FALSE(ArchiveExists());
 
     numora_test::WriteBytes(dlg.ArchivePath(), "x;\r\n");
-    frame.control = false;
+    world.control = false;
     frame.Type(Count("001"), u"1");
-    frame.control = true;
+    world.control = true;
     frame.Click(ids::kRegistra);
-    ASSERT_EQ(frame.opened.size(), 1u);
-    EXPECT_EQ(fs::path(frame.opened[0]), dlg.ArchivePath());
-    EXPECT_TRUE(frame.proposedNames.empty()) << "no report";
+    ASSERT_EQ(world.opened.size(), 1u);
+    EXPECT_EQ(fs::path(world.opened[0]), dlg.ArchivePath());
+    EXPECT_TRUE(world.proposedNames.empty()) << "no report";
     EXPECT_EQ(Archive(), "x;\r\n");
 }
 
@@ -534,13 +536,13 @@ TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
     fs::create_directory(dlg.ArchivePath());  // a folder in the archive's place
     frame.Type(Count("50"), u"3");
     frame.Type(ids::kNote, u"chiusura");
-    frame.savePath = (dir / "report.html").u16string();
+    world.savePath = (dir / "report.html").u16string();
     frame.Click(ids::kRegistra);
 
-    ASSERT_EQ(frame.boxes.size(), 1u);
-    EXPECT_NE(Narrow(frame.boxes[0].text).find(dlg.ArchivePath().string()), std::string::npos);
-    EXPECT_NE(Narrow(frame.boxes[0].text).find("cartella"), std::string::npos);
-    EXPECT_TRUE(frame.proposedNames.empty()) << "no report after a failed recording";
+    ASSERT_EQ(world.boxes.size(), 1u);
+    EXPECT_NE(Narrow(world.boxes[0].text).find(dlg.ArchivePath().string()), std::string::npos);
+    EXPECT_NE(Narrow(world.boxes[0].text).find("cartella"), std::string::npos);
+    EXPECT_TRUE(world.proposedNames.empty()) << "no report after a failed recording";
     EXPECT_EQ(Narrow(Text(ids::kTotal)), "150,00");
     EXPECT_EQ(Narrow(Text(ids::kNote)), "chiusura");
     EXPECT_TRUE(RegistraOn()) << "the user can try again";
@@ -551,31 +553,31 @@ TEST_F(TillDialogTest, ReportsThatCannotBeWrittenAreToldAndNotOpened)
     // The archive itself is refused and the save dialog comes back, so the
     // report of the record just made is still written under another name.
     frame.Type(Count("5"), u"1");
-    frame.savePaths = {dlg.ArchivePath().u16string(), (dir / "report").u16string()};
+    world.savePaths = {dlg.ArchivePath().u16string(), (dir / "report").u16string()};
     frame.Click(ids::kRegistra);
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n");
-    ASSERT_EQ(frame.boxes.size(), 1u);
-    EXPECT_NE(Narrow(frame.boxes[0].text).find("archivio"), std::string::npos);
-    EXPECT_EQ(frame.proposedNames.size(), 2u);
-    EXPECT_EQ(frame.opened, std::vector<std::u16string>{(dir / "report.html").u16string()});
+    ASSERT_EQ(world.boxes.size(), 1u);
+    EXPECT_NE(Narrow(world.boxes[0].text).find("archivio"), std::string::npos);
+    EXPECT_EQ(world.proposedNames.size(), 2u);
+    EXPECT_EQ(world.opened, std::vector<std::u16string>{(dir / "report.html").u16string()});
     EXPECT_EQ(ReadBytes(dir / "report.html").substr(0, 6), "<HTML>");
 
     // Refused, then cancelled: nothing more is asked or opened.
-    frame.savePaths = {dlg.ArchivePath().u16string(), std::nullopt};
+    world.savePaths = {dlg.ArchivePath().u16string(), std::nullopt};
     frame.Click(ids::kResto);
     frame.Click(ids::kRegistra);
-    EXPECT_EQ(frame.boxes.size(), 2u);
-    EXPECT_EQ(frame.proposedNames.size(), 4u);
-    EXPECT_EQ(frame.opened.size(), 1u);
+    EXPECT_EQ(world.boxes.size(), 2u);
+    EXPECT_EQ(world.proposedNames.size(), 4u);
+    EXPECT_EQ(world.opened.size(), 1u);
 
     // Any other failure is told once; the report is not asked for again.
-    frame.savePath = (dir / "missing-folder" / "report.html").u16string();
+    world.savePath = (dir / "missing-folder" / "report.html").u16string();
     frame.Click(ids::kResto);
     frame.Click(ids::kRegistra);
-    ASSERT_EQ(frame.boxes.size(), 3u);
-    EXPECT_NE(Narrow(frame.boxes[2].text).find("missing-folder"), std::string::npos);
-    EXPECT_EQ(frame.proposedNames.size(), 5u);
-    EXPECT_EQ(frame.opened.size(), 1u);
+    ASSERT_EQ(world.boxes.size(), 3u);
+    EXPECT_NE(Narrow(world.boxes[2].text).find("missing-folder"), std::string::npos);
+    EXPECT_EQ(world.proposedNames.size(), 5u);
+    EXPECT_EQ(world.opened.size(), 1u);
 }
 
 // The three programs share a folder, so their archives do: a report named
@@ -599,28 +601,28 @@ TEST_F(TillDialogTest, AReportNeverReplacesAnyEditionsArchive)
     };
     if (numora_test::TryCreateSymlink(dir / "ArchivioOrvanta.csv", dir / "ultimo.csv"))
         typed.push_back((dir / "ultimo.csv").u16string());
-    frame.saveFilter = 1;  // "Csv file"
+    world.saveFilter = 1;  // "Csv file"
     frame.Type(Count("5"), u"1");
     for (const std::u16string& name : typed)
-        frame.savePaths.push_back(name);
-    frame.savePaths.push_back(std::nullopt);
+        world.savePaths.push_back(name);
+    world.savePaths.push_back(std::nullopt);
     frame.Click(ids::kRegistra);
 
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n") << "the count is recorded";
     for (const auto& [name, bytes] : archives)
         EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
-    ASSERT_EQ(frame.boxes.size(), typed.size());
-    for (const Box& box : frame.boxes)
+    ASSERT_EQ(world.boxes.size(), typed.size());
+    for (const Box& box : world.boxes)
         EXPECT_NE(Narrow(box.text).find("non pu\xF2 sostituire il file archivio"), std::string::npos)
             << Narrow(box.text);
-    ASSERT_EQ(frame.proposedNames.size(), typed.size() + 1);
-    EXPECT_EQ(Narrow(frame.proposedNames[0]), "Numora_2021_03_21");
-    EXPECT_EQ(frame.proposedFilters[0], 0u);
-    for (std::size_t i = 1; i < frame.proposedNames.size(); ++i) {
-        EXPECT_EQ(frame.proposedNames[i], typed[i - 1]) << "comes back with the name typed";
-        EXPECT_EQ(frame.proposedFilters[i], 1u) << "and the type chosen";
+    ASSERT_EQ(world.proposedNames.size(), typed.size() + 1);
+    EXPECT_EQ(Narrow(world.proposedNames[0]), "Numora_2021_03_21");
+    EXPECT_EQ(world.proposedFilters[0], 0u);
+    for (std::size_t i = 1; i < world.proposedNames.size(); ++i) {
+        EXPECT_EQ(world.proposedNames[i], typed[i - 1]) << "comes back with the name typed";
+        EXPECT_EQ(world.proposedFilters[i], 1u) << "and the type chosen";
     }
-    EXPECT_TRUE(frame.opened.empty());
+    EXPECT_TRUE(world.opened.empty());
 }
 
 // Another till records into the same archive through a shared folder: while
@@ -639,12 +641,12 @@ TEST_F(TillDialogTest, AnArchiveHeldByAnotherTillIsWaitedFor)
     other.join();
 
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n");
-    EXPECT_TRUE(frame.boxes.empty());
-    ASSERT_EQ(frame.waitingLines.size(), 1u);
-    EXPECT_NE(Narrow(frame.waitingLines[0])
+    EXPECT_TRUE(world.boxes.empty());
+    ASSERT_EQ(world.waitingLines.size(), 1u);
+    EXPECT_NE(Narrow(world.waitingLines[0])
                   .find(Narrow(dlg.ArchivePath().u16string()) + " \xE8 aperto in un altro programma"),
               std::string::npos)
-        << "the window says what it waits for: " << Narrow(frame.waitingLines[0]);
+        << "the window says what it waits for: " << Narrow(world.waitingLines[0]);
     EXPECT_EQ(Narrow(Text(Count("5"))), "") << "the sheet is cleared for the next count";
 }
 
@@ -667,8 +669,8 @@ TEST_F(BankDialogTest, RestoBreaksDownTheCashAloneAndRecordsBankPlusCash)
     frame.Type(ids::kNote, u"chiusura");
     frame.Click(ids::kRegistra);
     EXPECT_EQ(Archive(), "21/03/2021;09:05;350,00;1.200,00;1.550,00;chiusura;\r\n");
-    ASSERT_EQ(frame.proposedNames.size(), 1u);
-    EXPECT_EQ(Narrow(frame.proposedNames[0]), "Orvanta_2021_03_21");
+    ASSERT_EQ(world.proposedNames.size(), 1u);
+    EXPECT_EQ(Narrow(world.proposedNames[0]), "Orvanta_2021_03_21");
 }
 
 }  // namespace

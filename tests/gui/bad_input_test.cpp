@@ -74,11 +74,11 @@ public:
     void Record(const char* report)
     {
         ++records;
-        world.savePath = QString::fromStdString((dir / report).string());
+        world.savePath = U16(QString::fromStdString((dir / report).string()));
         Click("registra");
         ExpectWholeRecords(Archive(), GetParam().fields, records);
         if (GetParam().till) {
-            ASSERT_EQ(world.opened.size(), static_cast<qsizetype>(records)) << "no report";
+            ASSERT_EQ(Opened(world).size(), static_cast<qsizetype>(records)) << "no report";
             ExpectWellFormedReport(dir / report, records);
         }
     }

@@ -299,10 +299,10 @@ TEST_P(TillCashierTest, APressedButtonKeepsTheFocusPlace)
         {"Shift+REGISTRA, deletion refused",
          [&](TillCashierTest& t) {
              count(t);
-             t.world.modifiers = Qt::ShiftModifier;
-             t.world.answer = QMessageBox::No;
+             Hold(t.world, Qt::ShiftModifier);
+             t.world.answer = dialog::Answer::No;
              t.Click("registra");
-             t.world.modifiers = {};
+             Hold(t.world, Qt::KeyboardModifiers());
          },
          "amount", "value001"},
     };
@@ -463,8 +463,8 @@ TEST_P(TillCashierTest, TheSaveDialogAddsTheExtensionOfTheChosenType)
         Type("count5", QStringLiteral("1"));
         Click("registra");
         ASSERT_TRUE(driven);
-        ASSERT_EQ(world.opened.size(), 1);
-        EXPECT_EQ(world.opened[0], expected);
+        ASSERT_EQ(Opened(world).size(), 1);
+        EXPECT_EQ(Opened(world)[0], expected);
         ASSERT_TRUE(QFileInfo::exists(expected));
         const std::string report = numora_test::ReadBytes(expected.toStdString());
         EXPECT_EQ(report.find("<TABLE") != std::string::npos, c.html) << report.substr(0, 60);
@@ -548,18 +548,18 @@ TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
         c.make(archive);
         Open(till);
         Type("count5", QStringLiteral("1"));  // a count the deletion must not touch
-        world.modifiers = Qt::ShiftModifier;
-        world.answers = {QMessageBox::Yes, c.forGood};
+        Hold(world, Qt::ShiftModifier);
+        world.answers = {dialog::Answer::Yes, AnswerOf(c.forGood)};
         Click("registra");
 
-        ASSERT_GE(world.texts.size(), 1);
-        EXPECT_EQ(world.texts[0],
+        ASSERT_GE(Texts(world).size(), 1);
+        EXPECT_EQ(Texts(world)[0],
                   QStringLiteral("Cancellare il File Archivio Numora? ") + QString::fromStdString(archive.string()));
         if (c.told) {
-            ASSERT_EQ(world.texts.size(), 2);
-            EXPECT_TRUE(world.texts[1].contains(QString::fromUtf8(c.told))) << world.texts[1].toStdString();
+            ASSERT_EQ(Texts(world).size(), 2);
+            EXPECT_TRUE(Texts(world)[1].contains(QString::fromUtf8(c.told))) << Texts(world)[1].toStdString();
         } else {
-            EXPECT_EQ(world.texts.size(), 1) << world.texts.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(Texts(world).size(), 1) << Texts(world).join(QStringLiteral(" | ")).toStdString();
         }
         EXPECT_EQ(!fs::exists(fs::symlink_status(archive)), c.gone);
         const fs::path trashed = home / "data/Trash/files" / GetParam().archive;
@@ -589,8 +589,8 @@ TEST_P(TillCashierTest, DeletingOnANewAccountTrashesIntoItsHome)
     numora_test::WriteBytes(archive, "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n");
     Open(till);
     Type("count5", QStringLiteral("1"));
-    world.modifiers = Qt::ShiftModifier;
-    world.answer = QMessageBox::Yes;
+    Hold(world, Qt::ShiftModifier);
+    world.answer = dialog::Answer::Yes;
     Click("registra");
     fs::current_path(before);
 
@@ -600,7 +600,7 @@ TEST_P(TillCashierTest, DeletingOnANewAccountTrashesIntoItsHome)
     EXPECT_TRUE(fs::exists(trash / "info" / (std::string(GetParam().archive) + ".trashinfo")));
     EXPECT_EQ(fs::status(trash).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(started)) << "a folder was made where the program was started";
-    EXPECT_EQ(world.texts.size(), 1) << world.texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Texts(world).size(), 1) << Texts(world).join(QStringLiteral(" | ")).toStdString();
     Close();
 }
 

@@ -87,7 +87,7 @@ TEST(QtTranslationTest, StaysEnglishWithoutATranslation)
 
 class AccessibleNamesTest : public testing::Test {
 protected:
-    void SetUp() override { world.programPath = dir.filePath(QStringLiteral("Numora")); }
+    void SetUp() override { world.programPath = U16(dir.filePath(QStringLiteral("Numora"))); }
 
     static QString Name(QWidget* widget)
     {

@@ -57,12 +57,12 @@ TEST_F(OrvantaDialogTest, RestoBreaksDownTheCashAloneAndRecordsBankPlusCash)
     EXPECT_EQ(dialog->Dialog().LastOperation().change, u"350,00") << "the change is the cash itself";
 
     Type("note", QStringLiteral("chiusura"));
-    world.savePath = dir.filePath(QStringLiteral("report.html"));
+    world.savePath = U16(dir.filePath(QStringLiteral("report.html")));
     Click("registra");
     EXPECT_EQ(Archive(), "21/03/2021;09:05;350,00;1.200,00;1.550,00;chiusura;\r\n");
-    EXPECT_EQ(world.proposedNames, QStringList{QStringLiteral("Orvanta_2021_03_21")});
-    EXPECT_EQ(world.opened, QStringList{*world.savePath});
-    const std::string report = ReadBytes(world.savePath->toStdString());
+    EXPECT_EQ(ProposedNames(world), QStringList{QStringLiteral("Orvanta_2021_03_21")});
+    EXPECT_EQ(Opened(world), QStringList{Q(*world.savePath)});
+    const std::string report = ReadBytes(Q(*world.savePath).toStdString());
     EXPECT_NE(report.find("<TH align=\"center\">DERAV</TH><TH align=\"center\">BANCA</TH>"), std::string::npos);
     EXPECT_NE(report.find("<TD align=\"center\">350,00</TD><TD align=\"center\">1.200,00</TD>"
                           "<TD align=\"center\">1.550,00</TD><TD align=\"left\">chiusura</TD>"),
@@ -112,10 +112,10 @@ TEST_F(OrvantaDialogTest, PlainCountRecordsItsTotalOnly)
 {
     TypeCounts({{"500", "2"}, {"100", "2"}, {"20", "1"}, {"10", "1"}, {"2", "2"}, {"050", "1"}});
     ASSERT_EQ(Text("total"), QStringLiteral("1.234,50"));
-    world.savePath = dir.filePath(QStringLiteral("report.csv"));
+    world.savePath = U16(dir.filePath(QStringLiteral("report.csv")));
     Click("registra");
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;1.234,50;;\r\n");
-    EXPECT_EQ(ReadBytes(world.savePath->toStdString()),
+    EXPECT_EQ(ReadBytes(Q(*world.savePath).toStdString()),
               "DATA;ORA;CASH;IMPORTO;TOTALE;NOTA;\r\n"
               "21/03/2021;09:05;;;1.234,50;;\r\n"
               "DATA;ORA;DERAV;BANCA;TOTALE;NOTA;\r\n"
@@ -146,7 +146,7 @@ TEST_F(OrvantaDialogTest, RestoWithBothFieldsEmptyOnlyReports)
 
     Type("note", QStringLiteral("solo report"));
     Click("registra");
-    EXPECT_EQ(world.proposedNames, QStringList{QStringLiteral("Orvanta_2021_03_21")});
+    EXPECT_EQ(ProposedNames(world), QStringList{QStringLiteral("Orvanta_2021_03_21")});
     EXPECT_FALSE(ArchiveExists());
     EXPECT_EQ(Text("note"), QStringLiteral("solo report")) << "a report alone keeps the sheet";
 }
@@ -154,13 +154,13 @@ TEST_F(OrvantaDialogTest, RestoWithBothFieldsEmptyOnlyReports)
 TEST_F(OrvantaDialogTest, DeletionPromptNamesTheBankArchive)
 {
     numora_test::WriteBytes(ArchiveFile(), "x;\r\n");
-    world.modifiers = Qt::ShiftModifier;
-    world.answer = QMessageBox::No;
+    Hold(world, Qt::ShiftModifier);
+    world.answer = dialog::Answer::No;
     Click("registra");
-    ASSERT_EQ(world.texts.size(), 1);
-    EXPECT_EQ(world.captions[0], QStringLiteral("ATTENZIONE!!"));
-    EXPECT_EQ(world.buttons[0], QMessageBox::Yes | QMessageBox::No);
-    EXPECT_EQ(world.texts[0], QStringLiteral("Cancellare il File Archivio Numora? ") + ArchiveText());
+    ASSERT_EQ(Texts(world).size(), 1);
+    EXPECT_EQ(Captions(world)[0], QStringLiteral("ATTENZIONE!!"));
+    EXPECT_EQ(world.boxes[0].buttons, dialog::Buttons::YesNo);
+    EXPECT_EQ(Texts(world)[0], QStringLiteral("Cancellare il File Archivio Numora? ") + ArchiveText());
     EXPECT_EQ(Archive(), "x;\r\n");
 }
 

@@ -155,9 +155,9 @@ TEST_F(QtFrameTest, RoutesEachNotificationByControlId)
          {{ids::kResto, Notification::Clicked, true, false}}},
         {"Ctrl held while REGISTRA is clicked",
          [](QtFrameTest& t) {
-             t.world.modifiers = Qt::ControlModifier;
+             Hold(t.world, Qt::ControlModifier);
              QTest::mouseClick(t.window->Control(ids::kRegistra), Qt::LeftButton);
-             t.world.modifiers = {};
+             Hold(t.world, Qt::KeyboardModifiers());
          },
          {{ids::kRegistra, Notification::Clicked, false, true}}},
     };

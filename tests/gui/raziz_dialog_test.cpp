@@ -118,9 +118,10 @@ TEST_F(RazizDialogTest, RegistraAppendsAndConfirmsAndKeepsTheSheet)
     CountTheUsualSheet();
     Click("registra");
     EXPECT_EQ(Archive(), "21/03/2021;09:05;1501.50;\r\n");
-    EXPECT_EQ(world.captions, QStringList{QStringLiteral("Attenzione..")});
-    EXPECT_EQ(world.buttons.value(0), QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(world.texts, QStringList{Confirmation(QStringLiteral("1501.50"))});
+    EXPECT_EQ(Captions(world), QStringList{QStringLiteral("Attenzione..")});
+    ASSERT_FALSE(world.boxes.empty());
+    EXPECT_EQ(world.boxes[0].buttons, dialog::Buttons::Ok);
+    EXPECT_EQ(Texts(world), QStringList{Confirmation(QStringLiteral("1501.50"))});
     EXPECT_EQ(Text("count500"), QStringLiteral("3"));
     EXPECT_EQ(Text("total"), QStringLiteral("1501.50"));
     EXPECT_TRUE(Button("registra")->isEnabled());
@@ -130,9 +131,9 @@ TEST_F(RazizDialogTest, EmptySheetIsRecordedToo)
 {
     Click("registra");
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;\r\n");
-    ASSERT_EQ(world.texts.size(), 1);
-    EXPECT_EQ(world.texts[0], Confirmation(QString()));
-    EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Registrato:  in data:")));
+    ASSERT_EQ(Texts(world).size(), 1);
+    EXPECT_EQ(Texts(world)[0], Confirmation(QString()));
+    EXPECT_TRUE(Texts(world)[0].startsWith(QStringLiteral("Registrato:  in data:")));
 }
 
 // Every click appends one line whatever keys are held: no deletion, no
@@ -144,17 +145,17 @@ TEST_F(RazizDialogTest, ModifierKeysChangeNothing)
                                           Qt::ShiftModifier | Qt::ControlModifier};
     std::string expected;
     for (Qt::KeyboardModifiers mods : held) {
-        world.modifiers = mods;
-        world.answer = QMessageBox::Yes;  // a deletion prompt would delete
+        Hold(world, mods);
+        world.answer = dialog::Answer::Yes;  // a deletion prompt would delete
         Click("registra");
         expected += "21/03/2021;09:05;1501.50;\r\n";
         EXPECT_EQ(Archive(), expected) << mods.toInt();
-        EXPECT_EQ(world.texts.back(), Confirmation(QStringLiteral("1501.50"))) << mods.toInt();
+        EXPECT_EQ(Texts(world).back(), Confirmation(QStringLiteral("1501.50"))) << mods.toInt();
         EXPECT_TRUE(Button("registra")->isEnabled());
     }
-    EXPECT_EQ(world.texts.size(), 5);
-    EXPECT_TRUE(world.opened.isEmpty());
-    EXPECT_TRUE(world.proposedNames.isEmpty());
+    EXPECT_EQ(Texts(world).size(), 5);
+    EXPECT_TRUE(Opened(world).isEmpty());
+    EXPECT_TRUE(ProposedNames(world).isEmpty());
 }
 
 // A count is read from its first 59 characters, each by its low eight bits.
@@ -186,7 +187,7 @@ TEST_F(RazizDialogTest, EnterReachesAndClicksRegistra)
     EXPECT_EQ(Focused(), QStringLiteral("count500"));
     Key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(Focused(), QStringLiteral("registra"));
-    EXPECT_EQ(world.texts.size(), 1);
+    EXPECT_EQ(Texts(world).size(), 1);
     EXPECT_TRUE(dialog->isVisible()) << "Enter must never end the sheet";
 }
 
@@ -195,10 +196,10 @@ TEST_F(RazizDialogTest, ArchiveThatCannotBeWrittenIsToldInsteadOfConfirmed)
     fs::create_directory(ArchiveFile());  // a folder in the archive's place
     CountTheUsualSheet();
     Click("registra");
-    ASSERT_EQ(world.texts.size(), 1);
-    EXPECT_TRUE(world.texts[0].contains(ArchiveText())) << world.texts[0].toStdString();
-    EXPECT_FALSE(world.texts[0].contains(QStringLiteral("Registrato:")));
-    EXPECT_NE(world.captions[0], QStringLiteral("Attenzione.."));
+    ASSERT_EQ(Texts(world).size(), 1);
+    EXPECT_TRUE(Texts(world)[0].contains(ArchiveText())) << Texts(world)[0].toStdString();
+    EXPECT_FALSE(Texts(world)[0].contains(QStringLiteral("Registrato:")));
+    EXPECT_NE(Captions(world)[0], QStringLiteral("Attenzione.."));
     EXPECT_TRUE(fs::is_empty(ArchiveFile()));
     EXPECT_EQ(Text("total"), QStringLiteral("1501.50"));
     EXPECT_TRUE(Button("registra")->isEnabled());
@@ -207,7 +208,7 @@ TEST_F(RazizDialogTest, ArchiveThatCannotBeWrittenIsToldInsteadOfConfirmed)
 TEST_F(RazizDialogTest, ArchiveNameDoesNotFollowTheProgramName)
 {
     FakeWorld renamed;
-    renamed.programPath = dir.filePath(QStringLiteral("Conta.derav"));
+    renamed.programPath = U16(dir.filePath(QStringLiteral("Conta.derav")));
     const BasicWindow other(raziz::kRules, renamed);
     EXPECT_EQ(other.Dialog().ArchivePath(), ArchiveFile());
 }

@@ -107,17 +107,17 @@ TEST_P(SharedArchiveTest, AnArchiveHeldElsewhereIsWaitedForThenTold)
     }
     EXPECT_EQ(ReadBytes(archive), kOlder + kOthers + edition.record);
     if (edition.till) {
-        EXPECT_TRUE(world.texts.isEmpty()) << world.texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(Texts(world).isEmpty()) << Texts(world).join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(SheetCleared());
     } else {
-        ASSERT_EQ(world.texts.size(), 1);
-        EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Registrato: 150.00")));
+        ASSERT_EQ(Texts(world).size(), 1);
+        EXPECT_TRUE(Texts(world)[0].startsWith(QStringLiteral("Registrato: 150.00")));
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
 
     // Held past the wait, as a spreadsheet keeps it: the user is told, the
     // count stays, and the next click, once it is free, records it.
-    world.texts.clear();
+    world.boxes.clear();
     world.proposedNames.clear();
     const std::string before = ReadBytes(archive);
     {
@@ -125,17 +125,17 @@ TEST_P(SharedArchiveTest, AnArchiveHeldElsewhereIsWaitedForThenTold)
         ASSERT_TRUE(other.holding());
         CountThreeFifties();
         Click("registra");
-        ASSERT_EQ(world.texts.size(), 1);
-        EXPECT_TRUE(world.texts[0].contains(QStringLiteral("il file \u00e8 aperto in un altro programma")))
-            << world.texts[0].toStdString();
-        EXPECT_TRUE(world.texts[0].contains(QString::fromStdString(archive.string())));
+        ASSERT_EQ(Texts(world).size(), 1);
+        EXPECT_TRUE(Texts(world)[0].contains(QStringLiteral("il file \u00e8 aperto in un altro programma")))
+            << Texts(world)[0].toStdString();
+        EXPECT_TRUE(Texts(world)[0].contains(QString::fromStdString(archive.string())));
         EXPECT_EQ(ReadBytes(archive), before);
         EXPECT_TRUE(SheetKept());
         EXPECT_TRUE(Button("registra")->isEnabled());
-        EXPECT_TRUE(world.proposedNames.isEmpty()) << "a report while the count was not recorded";
+        EXPECT_TRUE(ProposedNames(world).isEmpty()) << "a report while the count was not recorded";
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
     }
-    world.texts.clear();
+    world.boxes.clear();
     Click("registra");
     EXPECT_EQ(ReadBytes(archive), before + edition.record);
     EXPECT_EQ(edition.till ? SheetCleared() : SheetKept(), true);
@@ -169,8 +169,8 @@ TEST_P(SharedFolderReportTest, AReportNamedAsAnotherEditionsArchiveIsRefused)
         }
     }
     for (const QString& name : typed)
-        world.savePaths << name;
-    world.savePaths << std::nullopt;
+        world.savePaths.push_back(U16(name));
+    world.savePaths.push_back(std::nullopt);
     world.saveFilter = 1;  // "Csv file"
     CountThreeFifties();
     Click("registra");
@@ -178,16 +178,16 @@ TEST_P(SharedFolderReportTest, AReportNamedAsAnotherEditionsArchiveIsRefused)
     archives[edition.archive] += edition.record;
     for (const auto& [name, bytes] : archives)
         EXPECT_EQ(ReadBytes(folder / name), bytes) << name;
-    ASSERT_EQ(world.texts.size(), typed.size());
-    for (const QString& text : world.texts)
+    ASSERT_EQ(Texts(world).size(), typed.size());
+    for (const QString& text : Texts(world))
         EXPECT_TRUE(text.startsWith(QStringLiteral("Il report non pu\u00f2 sostituire il file archivio")))
             << text.toStdString();
-    ASSERT_EQ(world.proposedNames.size(), typed.size() + 1);
-    for (qsizetype i = 1; i < world.proposedNames.size(); ++i) {
-        EXPECT_EQ(world.proposedNames[i], typed[i - 1]) << "the name typed comes back";
+    ASSERT_EQ(ProposedNames(world).size(), typed.size() + 1);
+    for (qsizetype i = 1; i < ProposedNames(world).size(); ++i) {
+        EXPECT_EQ(ProposedNames(world)[i], typed[i - 1]) << "the name typed comes back";
         EXPECT_EQ(world.proposedFilters[i], 1) << "and the type chosen";
     }
-    EXPECT_TRUE(world.opened.isEmpty());
+    EXPECT_TRUE(Opened(world).isEmpty());
 }
 
 // The desktop's own save dialog comes back in the folder, with the name and
@@ -235,14 +235,14 @@ TEST_P(SharedFolderReportTest, TheSaveDialogComesBackWithTheNameAndTypeChosen)
     Click("registra");
 
     EXPECT_EQ(shown, 2);
-    ASSERT_EQ(world.texts.size(), 1);
-    EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Il report non pu\u00f2 sostituire il file archivio")));
+    ASSERT_EQ(Texts(world).size(), 1);
+    EXPECT_TRUE(Texts(world)[0].startsWith(QStringLiteral("Il report non pu\u00f2 sostituire il file archivio")));
     EXPECT_EQ(nameBack, typed);
     EXPECT_EQ(typeBack, QStringLiteral("Csv file (*.csv)"));
     EXPECT_EQ(folderBack, where);
     EXPECT_EQ(ReadBytes(folder / "ArchivioOrvanta.csv"),
               GetParam().archive == std::string("ArchivioOrvanta.csv") ? orvanta + GetParam().record : orvanta);
-    EXPECT_TRUE(world.opened.isEmpty());
+    EXPECT_TRUE(Opened(world).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SharedFolderReportTest, testing::Values(kNumora, kOrvanta), EditionName);

@@ -125,9 +125,10 @@ public:
     {
         CloseWindow();
         world = FakeWorld();
-        world.programPath = programPath;
+        world.programPath = U16(programPath);
+        world.desktop = &desktop;
         dialog = make(world);
-        world.desktop.SetOwner(dialog.get());
+        desktop.SetOwner(dialog.get());
         window = dialog.get();
         dialog->show();
         dialog->activateWindow();
@@ -145,6 +146,7 @@ public:
     }
 
     FakeWorld world;  // public: table-driven steps reach it
+    DesktopWorld desktop;
     std::unique_ptr<Window> dialog;
 };
 

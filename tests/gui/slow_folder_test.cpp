@@ -192,7 +192,7 @@ TEST_F(SlowFolderTest, AReportOnASlowShareLeavesTheWindowAnswering)
         year += "21/03/2021;09:05;12,50;20,00;7,50;12,50;1.234,50;cassa " + std::to_string(i) + ";\r\n";
     numora_test::WriteBytes(share.real / "ArchivioNumora.csv", year);
     OpenIn(share.mount);
-    world.savePath = QString::fromStdString((share.mount / "resoconto.html").string());
+    world.savePath = U16(QString::fromStdString((share.mount / "resoconto.html").string()));
 
     Watch watch(window);
     QElapsedTimer took;
@@ -201,7 +201,7 @@ TEST_F(SlowFolderTest, AReportOnASlowShareLeavesTheWindowAnswering)
     const qint64 opened = took.elapsed();
     watch.Done();
 
-    ASSERT_EQ(world.opened, QStringList{*world.savePath}) << world.texts.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(Opened(world), QStringList{Q(*world.savePath)}) << Texts(world).join(QStringLiteral(" | ")).toStdString();
     const std::string report = numora_test::ReadBytes(share.real / "resoconto.html");
     EXPECT_NE(report.find("cassa 9999"), std::string::npos);
     EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";
@@ -233,7 +233,7 @@ TEST_F(SlowFolderTest, AStoppedShareIsWaitedForAndTheCountRecordedOnce)
     watch.At(3000ms, [&] { early = WaitingLine(window); });
     watch.At(6500ms, [&] {
         late = WaitingLine(window);
-        toldWhileStopped = int(world.texts.size());
+        toldWhileStopped = int(Texts(world).size());
     });
     watch.At(7000ms, [&] { share.Go(); });
     share.Stop();
@@ -246,7 +246,7 @@ TEST_F(SlowFolderTest, AStoppedShareIsWaitedForAndTheCountRecordedOnce)
     EXPECT_TRUE(late.contains(QStringLiteral("non risponde. Il conteggio sar\u00e0 registrato appena risponde")))
         << late.toStdString();
     EXPECT_EQ(toldWhileStopped, 0) << "no message while a write may still land";
-    EXPECT_TRUE(world.texts.isEmpty()) << world.texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Texts(world).isEmpty()) << Texts(world).join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(Records(numora_test::ReadBytes(share.real / "ArchivioNumora.csv"), kRecord), 1u);
     EXPECT_TRUE(Field("count50")->text().isEmpty()) << "recorded: the sheet is cleared";
     EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";

@@ -144,13 +144,13 @@ TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
     Type("note", QStringLiteral("caffè; latte"));
     EXPECT_EQ(Text("note"), QStringLiteral("caffè. latte"));
 
-    world.savePath = ReportPath("report.html");
+    world.savePath = U16(ReportPath("report.html"));
     Click("registra");
     EXPECT_EQ(Archive(), "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8. latte;\r\n");
-    EXPECT_EQ(world.proposedNames, QStringList{QStringLiteral("Numora_2021_03_21")});
-    EXPECT_EQ(world.saveFilters.value(0), QStringLiteral("Html file (*.html)"));
-    EXPECT_EQ(world.opened, QStringList{*world.savePath});
-    EXPECT_NE(ReadBytes(world.savePath->toStdString()).find("<TD align=\"left\">caff\xE8. latte</TD>"),
+    EXPECT_EQ(ProposedNames(world), QStringList{QStringLiteral("Numora_2021_03_21")});
+    EXPECT_EQ(SaveFilters(world).value(0), QStringLiteral("Html file (*.html)"));
+    EXPECT_EQ(Opened(world), QStringList{Q(*world.savePath)});
+    EXPECT_NE(ReadBytes(Q(*world.savePath).toStdString()).find("<TD align=\"left\">caff\xE8. latte</TD>"),
               std::string::npos);
 
     // Recorded: the sheet is empty again, ready for the next count.
@@ -184,7 +184,7 @@ TEST_F(TillDialogTest, RestoWithNothingEnteredEmptiesTheSheet)
     // All three copies "0,00" and no total: only the report is asked for.
     world.savePath = std::nullopt;
     Click("registra");
-    EXPECT_EQ(world.proposedNames.size(), 1);
+    EXPECT_EQ(ProposedNames(world).size(), 1);
     EXPECT_FALSE(ArchiveExists());
 }
 
@@ -193,7 +193,7 @@ TEST_F(TillDialogTest, CtrlRestoEmptiesSheetButKeepsTheLastSale)
     Sale(QStringLiteral("12,50"), QStringLiteral("20"));
     Type("note", QStringLiteral("x"));
     Type("amount", QStringLiteral("1"));  // "Resto" is on again after an edit
-    world.modifiers = Qt::ControlModifier;
+    Hold(world, Qt::ControlModifier);
     Click("resto");
     ExpectClearedSheet();
     EXPECT_EQ(dialog->Dialog().LastOperation().amount, u"12,50");
@@ -216,9 +216,9 @@ TEST_F(TillDialogTest, ButtonStatesFollowEachEvent)
         {"REGISTRA, report cancelled", [](TillDialogTest& t) { t.Click("registra"); }, false, true},
         {"Ctrl+Resto",
          [](TillDialogTest& t) {
-             t.world.modifiers = Qt::ControlModifier;
+             Hold(t.world, Qt::ControlModifier);
              t.Click("resto");
-             t.world.modifiers = {};
+             Hold(t.world, Qt::KeyboardModifiers());
          },
          false, true},
     };
@@ -281,10 +281,10 @@ TEST_F(TillDialogTest, PlainCountRecordsTotalOnly)
 {
     TypeCounts({{"500", "2"}, {"100", "2"}, {"20", "1"}, {"10", "1"}, {"2", "2"}, {"050", "1"}});
     ASSERT_EQ(Text("total"), QStringLiteral("1.234,50"));
-    world.savePath = ReportPath("report.csv");
+    world.savePath = U16(ReportPath("report.csv"));
     Click("registra");
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;1.234,50;;\r\n");
-    EXPECT_EQ(ReadBytes(world.savePath->toStdString()).substr(0, 34), "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;");
+    EXPECT_EQ(ReadBytes(Q(*world.savePath).toStdString()).substr(0, 34), "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;");
 }
 
 TEST_F(TillDialogTest, CancelledReportStillRecordsAndClears)
@@ -293,7 +293,7 @@ TEST_F(TillDialogTest, CancelledReportStillRecordsAndClears)
     world.savePath = std::nullopt;
     Click("registra");
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n");
-    EXPECT_TRUE(world.opened.isEmpty());
+    EXPECT_TRUE(Opened(world).isEmpty());
     EXPECT_EQ(Text("count5"), QString());
 }
 
@@ -302,7 +302,7 @@ TEST_F(TillDialogTest, EmptySheetOnlyReportsAndKeepsTheSheet)
     Type("note", QStringLiteral("solo report"));
     world.savePath = std::nullopt;
     Click("registra");
-    EXPECT_EQ(world.proposedNames.size(), 1);
+    EXPECT_EQ(ProposedNames(world).size(), 1);
     EXPECT_FALSE(ArchiveExists()) << "a cancelled report must not create the archive";
     EXPECT_EQ(Text("note"), QStringLiteral("solo report"));
 }
@@ -315,37 +315,37 @@ TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
     ASSERT_TRUE(ArchiveExists());
     const std::string before = Archive();
 
-    world.modifiers = Qt::ShiftModifier | Qt::ControlModifier;  // Shift wins
+    Hold(world, Qt::ShiftModifier | Qt::ControlModifier);  // Shift wins
     for (QMessageBox::StandardButton refusal : {QMessageBox::No, QMessageBox::NoButton}) {
-        world.answer = refusal;
+        world.answer = AnswerOf(refusal);
         CountOneMore();
         Click("registra");
         EXPECT_EQ(Archive(), before);
     }
-    EXPECT_EQ(world.captions.value(0), QStringLiteral("ATTENZIONE!!"));
-    EXPECT_EQ(world.texts.value(0),
+    EXPECT_EQ(Captions(world).value(0), QStringLiteral("ATTENZIONE!!"));
+    EXPECT_EQ(Texts(world).value(0),
               QStringLiteral("Cancellare il File Archivio Numora? ") + dir.filePath("ArchivioNumora.csv"));
-    EXPECT_TRUE(world.opened.isEmpty());
+    EXPECT_TRUE(Opened(world).isEmpty());
 
-    world.answer = QMessageBox::Yes;
+    world.answer = dialog::Answer::Yes;
     CountOneMore();
     Click("registra");
     EXPECT_FALSE(ArchiveExists());
-    EXPECT_EQ(world.texts.size(), 3) << "a deletion that worked says nothing more";
+    EXPECT_EQ(Texts(world).size(), 3) << "a deletion that worked says nothing more";
 }
 
 TEST_F(TillDialogTest, CtrlOpensTheArchiveWhenThereIsOne)
 {
-    world.modifiers = Qt::ControlModifier;
+    Hold(world, Qt::ControlModifier);
     Click("registra");
-    EXPECT_TRUE(world.opened.isEmpty());
+    EXPECT_TRUE(Opened(world).isEmpty());
     EXPECT_FALSE(ArchiveExists());
 
     std::ofstream(dialog->Dialog().ArchivePath()) << "x;\r\n";
     CountOneMore();
     Click("registra");
-    EXPECT_EQ(world.opened, QStringList{dir.filePath("ArchivioNumora.csv")});
-    EXPECT_TRUE(world.proposedNames.isEmpty()) << "no report";
+    EXPECT_EQ(Opened(world), QStringList{dir.filePath("ArchivioNumora.csv")});
+    EXPECT_TRUE(ProposedNames(world).isEmpty()) << "no report";
 }
 
 TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
@@ -353,13 +353,13 @@ TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
     fs::create_directory(dialog->Dialog().ArchivePath());  // a folder in the archive's place
     QTest::keyClicks(Field("count50"), QStringLiteral("3"));
     Type("note", QStringLiteral("chiusura"));
-    world.savePath = ReportPath("report.html");
+    world.savePath = U16(ReportPath("report.html"));
     Click("registra");
 
-    ASSERT_EQ(world.texts.size(), 1);
-    EXPECT_TRUE(world.texts[0].contains(dir.filePath("ArchivioNumora.csv"))) << world.texts[0].toStdString();
-    EXPECT_TRUE(world.texts[0].contains(QStringLiteral("cartella")));
-    EXPECT_TRUE(world.proposedNames.isEmpty()) << "no report after a failed recording";
+    ASSERT_EQ(Texts(world).size(), 1);
+    EXPECT_TRUE(Texts(world)[0].contains(dir.filePath("ArchivioNumora.csv"))) << Texts(world)[0].toStdString();
+    EXPECT_TRUE(Texts(world)[0].contains(QStringLiteral("cartella")));
+    EXPECT_TRUE(ProposedNames(world).isEmpty()) << "no report after a failed recording";
     EXPECT_EQ(Text("count50"), QStringLiteral("3"));
     EXPECT_EQ(Text("total"), QStringLiteral("150,00"));
     EXPECT_EQ(Text("note"), QStringLiteral("chiusura"));
@@ -437,7 +437,7 @@ TEST_F(TillDialogTest, TheKeyTableLeavesItsRecords)
             QTest::keyClick(at, key, mods);
         }
         EXPECT_EQ(Archive(), "21/03/2021;09:05;" + c.fields + "\r\n");
-        EXPECT_EQ(world.proposedNames.size(), 1) << "the report of the record was asked for";
+        EXPECT_EQ(ProposedNames(world).size(), 1) << "the report of the record was asked for";
     }
 }
 
@@ -446,23 +446,23 @@ TEST_F(TillDialogTest, ReportOntoTheArchiveIsRefused)
     // Refused, the save dialog comes back; a name without an extension
     // takes the chosen type's.
     QTest::keyClicks(Field("count5"), QStringLiteral("1"));
-    world.savePaths = {dir.filePath("ArchivioNumora.csv"), dir.filePath("rapporto")};
+    world.savePaths = {U16(dir.filePath("ArchivioNumora.csv")), U16(dir.filePath("rapporto"))};
     Click("registra");
     const std::string archive = Archive();
     EXPECT_EQ(archive, "21/03/2021;09:05;;;;;5,00;;\r\n");
-    ASSERT_EQ(world.texts.size(), 1);
-    EXPECT_TRUE(world.texts[0].contains(QStringLiteral("archivio")));
-    EXPECT_EQ(world.proposedNames.size(), 2);
-    EXPECT_EQ(world.opened, QStringList{dir.filePath("rapporto.html")});
+    ASSERT_EQ(Texts(world).size(), 1);
+    EXPECT_TRUE(Texts(world)[0].contains(QStringLiteral("archivio")));
+    EXPECT_EQ(ProposedNames(world).size(), 2);
+    EXPECT_EQ(Opened(world), QStringList{dir.filePath("rapporto.html")});
 }
 
 TEST_F(TillDialogTest, ReportThatCannotBeWrittenIsNotOpened)
 {
-    world.savePath = dir.filePath("missing-folder/report.html");
+    world.savePath = U16(dir.filePath("missing-folder/report.html"));
     Click("registra");
-    ASSERT_EQ(world.texts.size(), 1);
-    EXPECT_TRUE(world.texts[0].contains(*world.savePath));
-    EXPECT_TRUE(world.opened.isEmpty());
+    ASSERT_EQ(Texts(world).size(), 1);
+    EXPECT_TRUE(Texts(world)[0].contains(Q(*world.savePath)));
+    EXPECT_TRUE(Opened(world).isEmpty());
 }
 
 // Renders the sheet after a sale to numora_<W>x<H>.png in the working folder,

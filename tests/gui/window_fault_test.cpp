@@ -71,11 +71,11 @@ public:
     // The one message shown since the window opened names `file` and says `why`.
     void ExpectToldOnce(const fs::path& file, const QString& why) const
     {
-        ASSERT_EQ(world.texts.size(), 1) << world.texts.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(world.captions[0], QStringLiteral("ATTENZIONE!!"));
-        EXPECT_TRUE(world.texts[0].contains(QString::fromStdString(file.string()))) << world.texts[0].toStdString();
-        EXPECT_TRUE(world.texts[0].contains(why))
-            << world.texts[0].toStdString() << " does not say " << why.toStdString();
+        ASSERT_EQ(Texts(world).size(), 1) << Texts(world).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(Captions(world)[0], QStringLiteral("ATTENZIONE!!"));
+        EXPECT_TRUE(Texts(world)[0].contains(QString::fromStdString(file.string()))) << Texts(world)[0].toStdString();
+        EXPECT_TRUE(Texts(world)[0].contains(why))
+            << Texts(world)[0].toStdString() << " does not say " << why.toStdString();
     }
 };
 
@@ -191,9 +191,9 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
         Click("registra");
 
         ExpectToldOnce(archive, fault.reason);
-        EXPECT_FALSE(world.texts.value(0).contains(QStringLiteral("Registrato"))) << "told it was recorded";
-        EXPECT_TRUE(world.proposedNames.isEmpty()) << "a report after a count that was not recorded";
-        EXPECT_TRUE(world.opened.isEmpty());
+        EXPECT_FALSE(Texts(world).value(0).contains(QStringLiteral("Registrato"))) << "told it was recorded";
+        EXPECT_TRUE(ProposedNames(world).isEmpty()) << "a report after a count that was not recorded";
+        EXPECT_TRUE(Opened(world).isEmpty());
         EXPECT_TRUE(SheetKept()) << "the count left the sheet";
         EXPECT_TRUE(RegistraOn()) << "the user cannot try again";
         // Not recorded means unchanged: "Resto" stays off as the count left
@@ -209,7 +209,7 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
         if (clear) {
             // The fault is gone: the same click now records the count whole.
             clear();
-            world.texts.clear();
+            world.boxes.clear();
             Click("registra");
             // A record's beginning at the archive's end is moved to the kept
             // tails first.
@@ -220,17 +220,17 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
             const fs::path kept = archive::KeptTailsPath(archive);
             if (interrupted) {
                 EXPECT_EQ(ReadBytes(kept), before->substr(lines) + "\r\n");
-                ASSERT_GE(world.texts.size(), 1);
+                ASSERT_GE(Texts(world).size(), 1);
                 EXPECT_TRUE(
-                    world.texts[0].startsWith(QStringLiteral("Alla fine del file archivio c'era un conteggio")));
-                EXPECT_TRUE(world.texts[0].contains(QString::fromStdString(kept.string()))) << "names its file";
+                    Texts(world)[0].startsWith(QStringLiteral("Alla fine del file archivio c'era un conteggio")));
+                EXPECT_TRUE(Texts(world)[0].contains(QString::fromStdString(kept.string()))) << "names its file";
             }
             EXPECT_EQ(edition.till ? SheetCleared() : SheetKept(), true);
             if (!edition.till) {
-                ASSERT_EQ(world.texts.size(), interrupted ? 2 : 1);
-                EXPECT_TRUE(world.texts.back().startsWith(QStringLiteral("Registrato: 150.00")));
+                ASSERT_EQ(Texts(world).size(), interrupted ? 2 : 1);
+                EXPECT_TRUE(Texts(world).back().startsWith(QStringLiteral("Registrato: 150.00")));
             } else {
-                EXPECT_EQ(world.texts.size(), interrupted ? 1 : 0) << "told more than once";
+                EXPECT_EQ(Texts(world).size(), interrupted ? 1 : 0) << "told more than once";
             }
         }
         Close();
@@ -315,11 +315,11 @@ TEST_P(TillFaultTest, ReportThatCannotBeWrittenIsToldAndNotOpened)
         } else {
             Open(folder);
             CountThreeFifties();
-            world.savePath = QString::fromStdString(target.string());
+            world.savePath = U16(QString::fromStdString(target.string()));
             Click("registra");
 
             ExpectToldOnce(target, fault.reason);
-            EXPECT_TRUE(world.opened.isEmpty()) << "a report that was not written was opened";
+            EXPECT_TRUE(Opened(world).isEmpty()) << "a report that was not written was opened";
             EXPECT_EQ(ReadBytes(folder / edition.archive), before + edition.record);
             EXPECT_TRUE(SheetCleared()) << "the count was recorded; the sheet is ready for the next";
             EXPECT_FALSE(fs::is_regular_file(target)) << "a partial report was left";
@@ -407,13 +407,13 @@ TEST_P(TillFaultTest, ArchiveUnderAnotherNameIsRefusedAsTheReport)
                 if (recording)
                     CountThreeFifties();
                 // Refused; the save dialog comes back and is cancelled.
-                world.savePaths = {QString::fromStdString(name.string()), std::nullopt};
+                world.savePaths = {name.u16string(), std::nullopt};
                 Click("registra");
 
-                EXPECT_EQ(world.proposedNames.size(), 2) << "the save dialog came back";
-                ASSERT_EQ(world.texts.size(), 1) << "nothing said";
-                EXPECT_TRUE(world.texts[0].contains(QStringLiteral("archivio"))) << world.texts[0].toStdString();
-                EXPECT_TRUE(world.opened.isEmpty());
+                EXPECT_EQ(ProposedNames(world).size(), 2) << "the save dialog came back";
+                ASSERT_EQ(Texts(world).size(), 1) << "nothing said";
+                EXPECT_TRUE(Texts(world)[0].contains(QStringLiteral("archivio"))) << Texts(world)[0].toStdString();
+                EXPECT_TRUE(Opened(world).isEmpty());
                 if (recording) {
                     EXPECT_EQ(ReadBytes(archive), kOlder + edition.record);
                 } else {
@@ -463,21 +463,22 @@ TEST_P(TillFaultTest, DeletionThatFailsIsToldAndTheArchiveStays)
         }
         Open(till);
         Type("count5", QStringLiteral("1"));  // a count the deletion must not touch
-        world.modifiers = Qt::ShiftModifier;
-        world.answer = QMessageBox::Yes;
+        Hold(world, Qt::ShiftModifier);
+        world.answer = dialog::Answer::Yes;
         Click("registra");
 
-        ASSERT_EQ(world.texts.size(), 2) << "the prompt, then what went wrong";
-        EXPECT_TRUE(world.texts[0].startsWith(QStringLiteral("Cancellare il File Archivio Numora? ")));
-        EXPECT_TRUE(world.texts[1].contains(QString::fromStdString(archive.string()))) << world.texts[1].toStdString();
-        EXPECT_TRUE(world.texts[1].contains(refusal.reason)) << world.texts[1].toStdString();
+        ASSERT_EQ(Texts(world).size(), 2) << "the prompt, then what went wrong";
+        EXPECT_TRUE(Texts(world)[0].startsWith(QStringLiteral("Cancellare il File Archivio Numora? ")));
+        EXPECT_TRUE(Texts(world)[1].contains(QString::fromStdString(archive.string())))
+            << Texts(world)[1].toStdString();
+        EXPECT_TRUE(Texts(world)[1].contains(refusal.reason)) << Texts(world)[1].toStdString();
         if (refusal.needsMount) {
             EXPECT_EQ(ReadBytes(archive), kOlder);
         } else {
             EXPECT_EQ(ReadBytes(archive / "inside"), kOlder);
         }
         EXPECT_EQ(Text("count5"), QStringLiteral("1"));
-        EXPECT_TRUE(world.proposedNames.isEmpty()) << "no report after a deletion";
+        EXPECT_TRUE(ProposedNames(world).isEmpty()) << "no report after a deletion";
         Close();
         readOnly.reset();
         fs::remove_all(archive);
