@@ -46,8 +46,16 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const Patience& pa
             (void)os::SyncFolderOf(path);
         return;
     }
-    capacity_ = kBlockSize;
-    block_ = std::make_unique<char[]>(capacity_ + kChunk);
+    // The whole archive in one read where it fits a block: a short one
+    // takes a small block that stays in the cache, a year's the full one.
+    // Not cleared: a block is only looked at as far as it was read, and the
+    // chunk past that is cleared at each read.
+    os::Offset size = 0;
+    const std::size_t wanted =
+        file_.Size(size) ? kBlockSize : static_cast<std::size_t>(std::min<os::Offset>(size, kBlockSize)) + 1;
+    capacity_ = std::clamp(wanted, kFirstBlock, kBlockSize);
+    block_ = std::make_unique_for_overwrite<char[]>(capacity_ + kChunk);
+    std::memset(block_.get(), 0, kChunk);
 }
 
 bool ArchiveLines::Next(ArchiveLine& line)
@@ -136,7 +144,7 @@ void ArchiveLines::Refill()
     }
     if (end_ == capacity_) {
         const std::size_t grown = capacity_ * 2;
-        std::unique_ptr<char[]> bigger = std::make_unique<char[]>(grown + kChunk);
+        std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(grown + kChunk);
         std::memcpy(bigger.get(), block_.get(), end_);
         block_ = std::move(bigger);
         capacity_ = grown;
@@ -150,6 +158,8 @@ void ArchiveLines::Refill()
     if (got == 0)
         atEnd_ = true;
     end_ += got;
+    // The search reads a chunk at a time, so up to a chunk past the end.
+    std::memset(block_.get() + end_, 0, kChunk);
 }
 
 FileStatus ArchiveLines::status() const

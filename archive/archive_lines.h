@@ -49,6 +49,9 @@ struct ArchiveLine {
 // share, which may take 50 ms a call, is asked few times for a year's
 // archive; small enough that the memory is nothing beside the window's.
 inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// Where a report starts, growing to kBlockSize as the archive or the report
+// proves long.
+inline constexpr std::size_t kFirstBlock = std::size_t{1} << 16;
 
 class ArchiveLines {
 public:

@@ -61,7 +61,7 @@ char* PutEscaped(char* to, std::string_view text)
 class BlockWriter {
 public:
     explicit BlockWriter(const os::File& file)
-        : file_(file), capacity_(kBlockSize + kRoom), buffer_(std::make_unique<char[]>(capacity_))
+        : file_(file), capacity_(kFirstBlock + kRoom), buffer_(std::make_unique_for_overwrite<char[]>(capacity_))
     {
     }
 
@@ -75,8 +75,18 @@ public:
     void Commit(const char* end)
     {
         used_ = static_cast<std::size_t>(end - buffer_.get());
-        if (used_ >= kBlockSize)
-            WriteBlocks();
+        if (used_ < block_)
+            return;
+        // A long report is written in full blocks; until it proves that
+        // long, the block grows rather than go out small.
+        while (used_ >= block_ && block_ < kBlockSize)
+            block_ *= 2;
+        if (used_ < block_) {
+            if (capacity_ < block_ + kRoom)
+                Grow(block_ - used_);
+            return;
+        }
+        WriteBlocks();
     }
     void Append(std::string_view text) { Commit(Put(Reserve(text.size()), text)); }
     void AppendEscaped(std::string_view text) { Commit(PutEscaped(Reserve(kMostPerEscape * text.size()), text)); }
@@ -110,12 +120,13 @@ private:
     void Grow(std::size_t bytes)
     {
         capacity_ = used_ + bytes + kRoom;
-        std::unique_ptr<char[]> bigger = std::make_unique<char[]>(capacity_);
+        std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity_);
         std::memcpy(bigger.get(), buffer_.get(), used_);
         buffer_ = std::move(bigger);
     }
 
     const os::File& file_;
+    std::size_t block_ = kFirstBlock;  // what fills before it is written
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
