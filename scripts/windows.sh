@@ -23,7 +23,7 @@ root="$PWD"
 # The icon drawer, and the shared-disk test that drives the Windows
 # appending program, from the Linux build.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build
-cmake --build build -j "$(nproc)" --target make_icons shared_disk_test
+cmake --build build -j "$(nproc)" --target make_icons shared_disk_test slow_folder
 
 [ -f build-win/CMakeCache.txt ] || cmake -S . -B build-win \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNUMORA_ICON_TOOL="$root/build/res/make_icons"
@@ -79,6 +79,15 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 # The x86 programs under WOW64: those tests, and the key table's sales.
 "${no_override[@]}" env NUMORA_BLACKBOX_KEYS_ONLY=1 ctest --test-dir build-win32 --output-on-failure -j "$(nproc)" \
   -R "^($(echo $x86_tests | tr ' ' '|')|windows_file_limit|windows_blackbox)\$"
+
+# Numora.exe on a shared folder whose server stops answering in the middle
+# of REGISTRA (slow_folder, in the test's own mount namespace and Wine).
+# Where the machine cannot mount it, it says so and is skipped; not in CI.
+"${no_override[@]}" bash tests/windows/stopped_share.sh wine "$root/build-win/tests/window_probe.exe" \
+  "$root/build-win/editions/Numora.exe" "$root/build/tests/slow_folder/slow_folder" || {
+  rc=$?
+  [ "$rc" -eq 77 ] && [ "${CI:-}" != true ] || exit "$rc"
+}
 
 # Four Windows tills appending to one archive on a disk that fills up, in a
 # Wine of the test's own, started inside the test's mount namespace.

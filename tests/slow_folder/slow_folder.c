@@ -2,9 +2,11 @@
 // every call on the mount passes through to a real folder after a delay.
 // SIGUSR1 stops it answering at all (a server gone quiet); SIGUSR2 lets
 // what waits go on. Files are opened for direct I/O, so each read or write
-// the program makes is one call, up to 1 MiB.
+// the program makes is one call, up to 1 MiB. Files whose names end in
+// `quick` (a program's own ".exe", which Windows pages in from where it
+// lies) are answered at once, stopped or not.
 //
-//   slow_folder <real folder> <mount point> <delay ms>
+//   slow_folder <real folder> <mount point> <delay ms> [quick]
 #define FUSE_USE_VERSION 31
 
 #include <dirent.h>
@@ -23,6 +25,7 @@
 
 static char g_real[PATH_MAX];
 static long g_delayMs;
+static const char* g_quick;
 static volatile sig_atomic_t g_stopped;
 
 static void OnStop(int signal)
@@ -43,9 +46,18 @@ static void Sleep(long ms)
     }
 }
 
-// The cost of one call: the delay, and as long as the folder is stopped.
-static void Answer(void)
+static int Quick(const char* path)
 {
+    const size_t length = path ? strlen(path) : 0, suffix = g_quick ? strlen(g_quick) : 0;
+    return suffix > 0 && length >= suffix && strcmp(path + length - suffix, g_quick) == 0;
+}
+
+// The cost of one call on `path`: the delay, and as long as the folder is
+// stopped.
+static void Answer(const char* path)
+{
+    if (Quick(path))
+        return;
     Sleep(g_delayMs);
     while (g_stopped)
         Sleep(10);
@@ -58,7 +70,7 @@ static void Real(char* to, const char* path)
 
 #define REAL(name, path) \
     char name[PATH_MAX]; \
-    Answer();            \
+    Answer(path);        \
     Real(name, path)
 
 static int Result(int r)
@@ -69,7 +81,7 @@ static int Result(int r)
 static int Getattr(const char* path, struct stat* st, struct fuse_file_info* fi)
 {
     if (fi)
-        return Answer(), Result(fstat((int)fi->fh, st));
+        return Answer(path), Result(fstat((int)fi->fh, st));
     REAL(real, path);
     return Result(lstat(real, st));
 }
@@ -115,15 +127,13 @@ static int Create(const char* path, mode_t mode, struct fuse_file_info* fi)
 
 static int Read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi)
 {
-    (void)path;
-    Answer();
+    Answer(path);
     return Result((int)pread((int)fi->fh, buf, size, offset));
 }
 
 static int Write(const char* path, const char* buf, size_t size, off_t offset, struct fuse_file_info* fi)
 {
-    (void)path;
-    Answer();
+    Answer(path);
     return Result((int)pwrite((int)fi->fh, buf, size, offset));
 }
 
@@ -136,15 +146,14 @@ static int Release(const char* path, struct fuse_file_info* fi)
 
 static int Fsync(const char* path, int data, struct fuse_file_info* fi)
 {
-    (void)path;
-    Answer();
+    Answer(path);
     return Result(data ? fdatasync((int)fi->fh) : fsync((int)fi->fh));
 }
 
 static int Truncate(const char* path, off_t size, struct fuse_file_info* fi)
 {
     if (fi)
-        return Answer(), Result(ftruncate((int)fi->fh, size));
+        return Answer(path), Result(ftruncate((int)fi->fh, size));
     REAL(real, path);
     return Result(truncate(real, size));
 }
@@ -229,11 +238,12 @@ static const struct fuse_operations kOperations = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || !realpath(argv[1], g_real)) {
-        fprintf(stderr, "usage: slow_folder <real folder> <mount point> <delay ms>\n");
+    if ((argc != 4 && argc != 5) || !realpath(argv[1], g_real)) {
+        fprintf(stderr, "usage: slow_folder <real folder> <mount point> <delay ms> [quick]\n");
         return 2;
     }
     g_delayMs = atol(argv[3]);
+    g_quick = argc == 5 ? argv[4] : NULL;
     struct sigaction stop = {.sa_handler = OnStop}, go = {.sa_handler = OnGo};
     sigaction(SIGUSR1, &stop, NULL);
     sigaction(SIGUSR2, &go, NULL);
