@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Numora.exe on a shared folder whose server stops answering in the middle
 # of REGISTRA, under Wine: the window keeps answering Windows' WM_NULL
-# throughout, says nothing of a count not recorded, and once the folder
-# answers again the count is recorded once and the report asked for.
+# throughout, Esc and Alt+F4 do not end it, it says nothing of a count not
+# recorded, and once the folder answers again the count is recorded once and
+# the report asked for.
 #
 #   stopped_share.sh <wine> <window_probe.exe> <Numora.exe> <slow_folder>
 #
@@ -56,7 +57,10 @@ kill -USR1 "$share"  # the server goes quiet
 asking=$!
 sleep 0.3
 keys Return
-sleep 6
+sleep 2
+keys Escape alt+F4  # neither ends it in the middle of a record
+sleep 4
+xdotool search --name '^Numora 1.0$' >/dev/null 2>&1 || fail "Esc or Alt+F4 ended the program in the middle of a record"
 ! xdotool search --name '^(ATTENZIONE!!|Save As)$' >/dev/null 2>&1 || fail "a window came while the folder did not answer"
 wait "$asking" || fail "the window did not answer within 300 ms: $(cat "$scratch/answers")"
 echo "stopped share, Numora.exe asked WM_NULL: $(tr -d '\r' <"$scratch/answers")"
