@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QHash>
-#include <optional>
 
 #include "dialog/basic_dialog.h"
 #include "dialog/dialog.h"

@@ -11,7 +11,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "tests/crash/crash_record.h"
 #include "tests/crash/run_together.h"
 #include "tests/mounts.h"
+#include "tests/processes.h"
 #include "tests/required.h"
 #include "tests/test_files.h"
 
@@ -35,36 +35,10 @@ namespace {
 namespace fs = std::filesystem;
 using numora_test::CrashRecord;
 using numora_test::RecordId;
+using numora_test::Spawn;
+using numora_test::Stop;
 using numora_test::TempDir;
-
-constexpr long kFuseMagic = 0x65735546;
-
-// A process started with its output going to `log`.
-pid_t Spawn(const std::vector<std::string>& command, const fs::path& log)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void Stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-}
+using numora_test::WaitFor;
 
 // A port on 127.0.0.1 nothing listens on now.
 int FreePort()
@@ -92,17 +66,6 @@ bool Answers(int port)
     const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(s);
     return connected;
-}
-
-template <class Ready>
-bool WaitFor(Ready ready)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 // The served folder and the two PCs' mounts of it; `why` says what this
@@ -170,11 +133,7 @@ private:
                  "IdentityFile=" + (keys / "client").string() +
                      ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR"},
                 log);
-            const auto mounted = [&] {
-                struct statfs fs {};
-                return ::statfs(pc[i].c_str(), &fs) == 0 && fs.f_type == kFuseMagic;
-            };
-            if (sshfs_[i] < 0 || !WaitFor(mounted))
+            if (sshfs_[i] < 0 || !WaitFor([&] { return numora_test::IsFuseMount(pc[i]); }))
                 return "sshfs did not mount: " + numora_test::ReadBytes(log);
         }
         return {};

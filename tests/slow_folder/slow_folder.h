@@ -9,15 +9,13 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/statfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/mounts.h"
+#include "tests/processes.h"
+#include "tests/test_files.h"
 
 namespace numora_test {
 
@@ -36,8 +34,7 @@ public:
         Go();
         if (pid_ > 0) {
             ::umount2(mount.c_str(), MNT_DETACH);
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
+            numora_test::Stop(pid_);
         }
     }
 
@@ -65,24 +62,11 @@ private:
             return "no /dev/fuse";
         std::filesystem::create_directories(real);
         std::filesystem::create_directories(mount);
-        const std::string log = (dir / "slow_folder.log").string();
-        const std::string ms = std::to_string(delay.count());
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::execl(NUMORA_SLOW_FOLDER, NUMORA_SLOW_FOLDER, real.c_str(), mount.c_str(), ms.c_str(), nullptr);
-            ::_exit(127);
-        }
-        constexpr long kFuseMagic = 0x65735546;
-        for (int i = 0; i < 200; ++i) {
-            struct statfs fs {};
-            if (::statfs(mount.c_str(), &fs) == 0 && fs.f_type == kFuseMagic)
-                return {};
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return "slow_folder did not mount";
+        pid_ = Spawn({NUMORA_SLOW_FOLDER, real.string(), mount.string(), std::to_string(delay.count())},
+                     dir / "slow_folder.log");
+        if (pid_ < 0 || !WaitFor([&] { return IsFuseMount(mount); }))
+            return "slow_folder did not mount: " + ReadBytes(dir / "slow_folder.log");
+        return {};
     }
 
     pid_t pid_ = -1;
