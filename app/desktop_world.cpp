@@ -197,29 +197,33 @@ void DesktopWorld::Await(const std::function<void(dialog::Outside&)>& work, cons
 {
     // What the work's thread shares with this one. Kept alive by the thread
     // too, since a program that ends does not wait for a folder that never
-    // answers.
+    // answers. The window's thread looks for the work's end itself: no Qt
+    // event crosses between the two threads.
     struct Beside {
         DesktopOutside outside;
         std::atomic<bool> done{false};
     };
     const auto beside = std::make_shared<Beside>();
     const InputShield shield;
-    QEventLoop loop;
-    std::thread thread([beside, work, &loop] {
+    std::thread thread([beside, work] {
         work(beside->outside);
         beside->done = true;
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.exit(kWorkDone); }, Qt::QueuedConnection);
     });
     QElapsedTimer clock;
     clock.start();
+    QEventLoop loop;
     bool overdue = false;
     QTimer ticks;
-    ticks.setInterval(50);
-    QObject::connect(&ticks, &QTimer::timeout, [&] { overdue = tick(std::chrono::milliseconds(clock.elapsed())); });
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (beside->done)
+            loop.exit(kWorkDone);
+        else
+            overdue = tick(std::chrono::milliseconds(clock.elapsed()));
+    });
     ticks.start();
     const int ended = loop.exec();
-    if (!beside->done) {
+    if (ended != kWorkDone) {
         // The program is asked to end (every event loop of the thread is
         // told to quit, and none runs again): it waits here for the work,
         // which may be writing a record, or until the work is overdue.
@@ -227,7 +231,7 @@ void DesktopWorld::Await(const std::function<void(dialog::Outside&)>& work, cons
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!beside->done) {
             thread.detach();
-            std::_Exit(ended);
+            std::quick_exit(ended);
         }
     }
     thread.join();

@@ -238,8 +238,8 @@ void WindowControls::Place(const dialog::layout::Geometry& g)
 {
     ShowWindow(m_hwnd, SW_SHOWMAXIMIZED);
     const WindowDC dc(m_hwnd);
-    const std::wstring face = Wide(dialog::layout::InstalledFace(
-        g.face, [&](std::u16string_view name) { return FaceInstalled(dc.get(), name); }));
+    const std::wstring face = Wide(
+        dialog::layout::InstalledFace(g.face, [&](std::u16string_view name) { return FaceInstalled(dc.get(), name); }));
     const auto font = [&](int pixels) {
         return unique_hfont(CreateFontW(-pixels, 0, 0, 0, g.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                         DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY,
@@ -284,7 +284,8 @@ void WindowControls::ShowWaiting(bool busy, std::u16string_view line)
     RECT needed{0, 0, client.right, 0};
     {
         const WindowDC dc(m_line);
-        const HGDIOBJ was = SelectObject(dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+        const HGDIOBJ was =
+            SelectObject(dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
         DrawTextW(dc.get(), text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(dc.get(), was);
     }

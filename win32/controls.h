@@ -75,10 +75,7 @@ public:
     // While the focus rests on the window at a disabled button's place, the
     // dialog manager must not hand it to a control. Answers whether the
     // message was taken.
-    [[nodiscard]] bool KeepsFocusPlace(UINT message) const
-    {
-        return message == WM_SETFOCUS && m_dialog->FocusParked();
-    }
+    [[nodiscard]] bool KeepsFocusPlace(UINT message) const { return message == WM_SETFOCUS && m_dialog->FocusParked(); }
 
     // --- The controls, by id ------------------------------------------------
 
