@@ -293,7 +293,7 @@ TEST(WriteReportTest, CsvCopiesTextAsItIs)
               "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
               "21/03/2021;09:05;;;1,00;A&B <i>\"x\";\r\n"
               "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;\r\n"
-              "21/03/2021;09:05;0,00;0,00;1,00;<b>&\xE8?;\r\n");
+              "21/03/2021;09:05;0,00;0,00;1,00;<b>&\xE8\x80;\r\n");
 }
 
 // ---------------------------------------------------------------------------
