@@ -104,7 +104,7 @@ private:
     // The archive's size when opened: reading stops there, without a call
     // to find the end. -1 when the system could not say.
     os::Offset size_ = -1;
-    os::Offset blockAt_ = 0;  // where in the archive block_ starts
+    os::Offset blockAt_ = 0;         // where in the archive block_ starts
     std::unique_ptr<char[]> block_;  // capacity_ bytes and one chunk more to search past the end
     std::size_t capacity_ = 0;
     std::size_t end_ = 0;    // end of the bytes read

@@ -225,7 +225,8 @@ public:
             std::replace(fixed.begin(), fixed.end(), '.', ',');
             sheet::AppendFormattedAmount(totals[k], fixed);
         }
-        const std::string date = ArchiveText(stamp.date), time = ArchiveText(stamp.time), note = ArchiveText(stamp.note);
+        const std::string date = ArchiveText(stamp.date), time = ArchiveText(stamp.time),
+                          note = ArchiveText(stamp.note);
         if (html_) {
             HeadRow(columns_.htmlTotalHeads);
             const std::string_view opens[] = {"<TR><TH align=\"center\">",    "</TH><TH align = \"center\">",
@@ -346,7 +347,8 @@ private:
                 regroup.End(shown);
                 Long(shown);
             } else {
-                (void)lines.ReadField(static_cast<std::size_t>(columns_.field[i]), [&](std::string_view piece) { Long(piece); });
+                (void)lines.ReadField(static_cast<std::size_t>(columns_.field[i]),
+                                      [&](std::string_view piece) { Long(piece); });
             }
             out_.Append(html_ ? "</TD>" : ";");
         }

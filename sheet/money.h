@@ -100,7 +100,7 @@ private:
     // and "," as the point.
     State state_ = State::Lead;
     bool negative_ = false, hex_ = false, anyDigit_ = false, sticky_ = false, expNegative_ = false;
-    std::string kept_;                                      // significant digits
+    std::string kept_;                                         // significant digits
     std::int64_t intDigits_ = 0, leadingZeros_ = 0, exp_ = 0;  // saturated
 };
 
