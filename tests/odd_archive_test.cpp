@@ -111,7 +111,8 @@ std::string Differs(const fs::path& path, const Runs& runs)
         return {};
     };
     for (const Run& run : runs) {
-        std::string why = run.times == 0 ? expect(run.text.data(), 0, run.text.size()) : expect(nullptr, run.byte, run.times);
+        std::string why =
+            run.times == 0 ? expect(run.text.data(), 0, run.text.size()) : expect(nullptr, run.byte, run.times);
         if (run.times != 0 && !run.text.empty() && why.empty())
             why = "a run holds both a text and a byte";
         if (!why.empty())
@@ -158,11 +159,14 @@ std::vector<OddArchive> OddArchives()
          {Text(kCount), Text("21/03/2021;10:00;;;;;2,00;"), Times('x', 600 * kMiB), Text(";\r\n")},
          {Text(kHead + "21/03/2021;18:30;;;1.234,50;chiusura;\r\n21/03/2021;10:00;;;2,00;"), Times('x', 600 * kMiB),
           Text(";\r\n" + kTotalsHead + "21/03/2021;09:05;0,00;0,00;1.236,50;;\r\n")}},
-        {"an archive of zeros alone", {Times('\0', 4 * kGiB)}, {Text(kHead + kTotalsHead + "21/03/2021;09:05;;;;;\r\n")}},
+        {"an archive of zeros alone",
+         {Times('\0', 4 * kGiB)},
+         {Text(kHead + kTotalsHead + "21/03/2021;09:05;;;;;\r\n")}},
         {"an amount longer than any amount",
          {Text("21/03/2021;10:00;;;;;"), Times('0', 64 * kMiB), Text("12,50;lunga;\r\n"), Text(kCount)},
-         {Text(kHead + "21/03/2021;10:00;;;" + longAmountShown + ";lunga;\r\n21/03/2021;18:30;;;1.234,50;chiusura;\r\n" +
-               kTotalsHead + "21/03/2021;09:05;0,00;0,00;1.247,00;;\r\n")}},
+         {Text(kHead + "21/03/2021;10:00;;;" + longAmountShown +
+               ";lunga;\r\n21/03/2021;18:30;;;1.234,50;chiusura;\r\n" + kTotalsHead +
+               "21/03/2021;09:05;0,00;0,00;1.247,00;;\r\n")}},
     };
 }
 
@@ -224,8 +228,11 @@ bool BoundedReport(const fs::path& archivePath, const fs::path& out, std::string
         }
         if (pages == 0)
             ::_exit(3);
-        const rlim_t limit = static_cast<rlim_t>(pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + kMostMemory);
-        const struct rlimit bound {limit, limit};
+        const rlim_t limit =
+            static_cast<rlim_t>(pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + kMostMemory);
+        const struct rlimit bound {
+            limit, limit
+        };
         if (::setrlimit(RLIMIT_AS, &bound) != 0)
             ::_exit(3);
 #endif
@@ -278,9 +285,10 @@ TEST(OddArchiveTest, ALongLineIsEscapedInTheHtml)
     const fs::path out = dir / "resoconto.html";
     ASSERT_TRUE(archive::WriteReport(archivePath, out, archive::ReportKind::Html, numora::kReport, kStamp).ok());
     const std::string page = numora_test::ReadBytes(out);
-    const std::string row = "<TR><TD align=\"center\">21/03/2021</TD><TD align=\"center\">09:05</TD><TD>&nbsp</TD>"
-                            "<TD>&nbsp</TD><TD align=\"center\">1,00</TD><TD align=\"left\">&lt;b&gt;&amp;&quot;" +
-                            std::string(3 * kMiB, 'n') + "&quot;</TD></TR>";
+    const std::string row =
+        "<TR><TD align=\"center\">21/03/2021</TD><TD align=\"center\">09:05</TD><TD>&nbsp</TD>"
+        "<TD>&nbsp</TD><TD align=\"center\">1,00</TD><TD align=\"left\">&lt;b&gt;&amp;&quot;" +
+        std::string(3 * kMiB, 'n') + "&quot;</TD></TR>";
     EXPECT_NE(page.find(row), std::string::npos);
     EXPECT_NE(page.find("<TH align = \"center\">1,00</TH>"), std::string::npos);
 }
