@@ -633,8 +633,9 @@ TEST(CentsTest, AsFixedTwoShowsThem)
     for (const Case& c : cases) {
         std::int64_t cents = -7;
         EXPECT_EQ(CentsOf(c.value, cents), c.fits) << c.value;
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(cents, c.cents) << c.value;
+        }
     }
     const std::pair<std::int64_t, const char*> texts[] = {
         {0, "0.00"},
