@@ -21,6 +21,8 @@
 
 #include <unistd.h>
 
+#include "archive/os/os.h"
+
 namespace {
 
 QString Q(std::u16string_view text)
@@ -180,9 +182,11 @@ std::error_code DesktopWorld::Delete(std::u16string_view path, Removal how)
     return error;
 }
 
-std::u16string DesktopWorld::ProgramPath()
+std::filesystem::path DesktopWorld::ProgramPath()
 {
-    return QCoreApplication::applicationFilePath().toStdU16String();
+    // Not applicationFilePath(): it is text, and empty for a folder whose
+    // name is not, or whose path is longer than the system gives out.
+    return archive::os::ProgramFile();
 }
 
 archive::Moment DesktopWorld::Now()

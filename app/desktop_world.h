@@ -28,7 +28,7 @@ public:
                                                   const std::vector<dialog::FileFilter>& filters) override;
     void Open(std::u16string_view path) override;
     std::error_code Delete(std::u16string_view path, Removal how) override;
-    std::u16string ProgramPath() override;
+    std::filesystem::path ProgramPath() override;
     archive::Moment Now() override;
     void Await(const dialog::Errand& errand, const std::function<void()>& work) override;
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -123,8 +124,9 @@ public:
     // which is then left where it is. Called from the work beside the window.
     enum class Removal { ToTrash, ForGood };
     [[nodiscard]] virtual std::error_code Delete(std::u16string_view path, Removal how) = 0;
-    // The full path of the running program file.
-    [[nodiscard]] virtual std::u16string ProgramPath() = 0;
+    // The full path of the running program file, in the system's own
+    // characters (archive::os::ProgramFile); empty when it cannot tell.
+    [[nodiscard]] virtual std::filesystem::path ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
 

@@ -475,7 +475,7 @@ public:
                                             : std::make_error_code(std::errc::io_error);
     }
 
-    std::u16string ProgramPath() override { return ProgramFilePath(); }
+    std::filesystem::path ProgramPath() override { return ProgramFilePath(); }
 
     archive::Moment Now() override
     {
