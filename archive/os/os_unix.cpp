@@ -125,6 +125,15 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
     };
     File file;
     file.fd_ = OpenPath(path, OpenFlags(mode));
+    if (file.fd_ < 0 && errno == ENOENT && (OpenFlags(mode) & O_CREAT)) {
+        // Refused as missing although the system makes what is missing: a
+        // name another computer deleted is still seen here for a while (a
+        // share's client keeps what it saw of a folder). It is looked up
+        // once more: O_EXCL has the system ask the share itself.
+        file.fd_ = OpenPath(path, OpenFlags(mode) | O_EXCL);
+        if (file.fd_ < 0 && errno == EEXIST)
+            file.fd_ = OpenPath(path, OpenFlags(mode));  // made meanwhile, by another
+    }
     if (file.fd_ < 0 && mode == Mode::Remove && (errno == EACCES || errno == EROFS))
         file.fd_ = OpenPath(path, OpenFlags(Mode::Read));  // a read-only archive is held against writers
     if (file.fd_ < 0) {
