@@ -15,6 +15,7 @@
 #include "dialog/till_dialog.h"
 #include "win32/handles.h"
 #include "win32/program_folder.h"
+#include "win32/shell_paths.h"
 
 namespace win32 {
 namespace {
@@ -29,17 +30,6 @@ std::wstring Wide(std::u16string_view text)
 std::u16string U16(std::wstring_view text)
 {
     return std::u16string(text.begin(), text.end());
-}
-
-// Whether the recycle bin can take a file at `path`: it lies on a fixed disk
-// of this computer, reached by a drive letter.
-bool OnDiskWithRecycleBin(std::u16string_view path)
-{
-    wchar_t full[MAX_PATH];
-    if (GetFullPathNameW(Wide(path).c_str(), MAX_PATH, full, nullptr) == 0 || full[0] == L'\\' || full[1] != L':')
-        return false;
-    const wchar_t root[] = {full[0], L':', L'\\', L'\0'};
-    return GetDriveTypeW(root) == DRIVE_FIXED;
 }
 
 // Called by EnumFontFamiliesExW for a family it found: one is enough. A
@@ -448,13 +438,15 @@ public:
 
     void Open(std::u16string_view path) override
     {
-        ShellExecuteW(nullptr, L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOW);
+        ShellExecuteW(nullptr, L"open", ShellPath(path).c_str(), nullptr, nullptr, SW_SHOW);
     }
 
     std::error_code Delete(std::u16string_view path, Removal how) override
     {
         if (how == Removal::ForGood)
-            return DeleteFileW(Wide(path).c_str()) ? std::error_code() : archive::os::LastError();
+            return DeleteFileW(archive::os::LongForm(std::filesystem::path(Wide(path))).c_str())
+                       ? std::error_code()
+                       : archive::os::LastError();
         // Into the recycle bin, so that it can be taken back. Only a fixed
         // disk has one: the shell would delete a file on a share or a
         // memory stick for good, saying nothing.
