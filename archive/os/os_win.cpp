@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "archive/os/os.h"
 
@@ -98,6 +99,17 @@ bool OnLocalDisk(const std::filesystem::path& path)
     const std::wstring full = FullPath(path.native());
     const std::wstring root = DriveRoot(full);
     return !root.empty() && GetDriveTypeW(root.c_str()) != DRIVE_REMOTE;
+}
+
+// The path of an open file on its volume ("\Cassa\ArchivioNumora.csv"),
+// as the file system keeps its names; empty when it cannot be had.
+std::wstring NameOnVolume(HANDLE file)
+{
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 65536);
+    if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
+        return {};
+    const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+    return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
 }
 
 // The most one call reads or writes.
@@ -250,11 +262,19 @@ std::u16string ExistingName(const std::filesystem::path& path)
     for (;;) {
         const DWORD n =
             GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
-        if (n < name.size()) {
+        if (n > 0 && n < name.size()) {
             name.resize(n);
             break;
         }
-        name.resize(n);
+        // Too short a buffer: Windows says how long one must be, Wine only
+        // that it is too short (and for a path longer than MAX_PATH it
+        // always is: then the file's name on its volume is asked instead).
+        const DWORD why = GetLastError();
+        if ((n == 0 && why != ERROR_MORE_DATA && why != ERROR_NOT_ENOUGH_MEMORY) || name.size() >= 32768) {
+            name = NameOnVolume(file);
+            break;
+        }
+        name.resize(n > name.size() ? n : name.size() * 2);
     }
     CloseHandle(file);
     return std::filesystem::path(name).filename().u16string();

@@ -105,7 +105,7 @@ struct ProbeRun {
 // window and runs `between` before REGISTRA is pressed.
 template <class Between>
 ProbeRun RunProbe(const Folder& folder, const fs::path& folderPath, const Edition& edition, Start start,
-             Between&& between, bool wait)
+                  Between&& between, bool wait)
 {
     int out[2], in[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)
@@ -189,8 +189,8 @@ struct FolderCase {
     const char* what;
     std::vector<std::string> names;  // under the test's folder, one inside the other
     Start start;
-    const char* renamedTo;  // the innermost folder's new name while the program runs, or null
-    bool lands;             // the count lands beside the program; otherwise it is refused
+    const char* renamedTo;    // the innermost folder's new name while the program runs, or null
+    bool lands;               // the count lands beside the program; otherwise it is refused
     const char* shownFolder;  // how the basic edition's confirmation names the folder's last name
 };
 
@@ -200,7 +200,11 @@ TEST(ProgramFolderTest, TheCountLandsBesideTheProgramOrIsRefusedAndTold)
     const FolderCase cases[] = {
         // Unpacked from a zip made on Windows: a Latin-1 byte, shown as U+FFFD.
         {"a Latin-1 byte", {"caff\xE8"}, Start::FullPath, nullptr, true, "caff\xEF\xBF\xBD/"},
-        {"beyond Latin-1", {"Cassa \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC"}, Start::FullPath, nullptr, true,
+        {"beyond Latin-1",
+         {"Cassa \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC"},
+         Start::FullPath,
+         nullptr,
+         true,
          "Cassa \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC/"},
         {"over 4096 bytes, started from inside", deep, Start::FromInside, nullptr, true, "/"},
         {"renamed while it runs", {"Cassa"}, Start::FullPath, "Cassa spostata", true, "Cassa spostata/"},
@@ -247,8 +251,7 @@ TEST(ProgramFolderTest, TheCountLandsBesideTheProgramOrIsRefusedAndTold)
                 EXPECT_TRUE(HoldsTheRecord(archive, edition)) << archive;
                 if (std::string(edition.probe) == "raziz") {
                     const std::string shown = std::string(c.shownFolder) + edition.archive;
-                    EXPECT_NE(run.output.find("BOX Registrato: 1500.00 in data: 21/03/2021 09:05 /"),
-                              std::string::npos)
+                    EXPECT_NE(run.output.find("BOX Registrato: 1500.00 in data: 21/03/2021 09:05 /"), std::string::npos)
                         << run.output;
                     EXPECT_NE(run.output.find(shown + "\n"), std::string::npos) << run.output;
                 } else {
