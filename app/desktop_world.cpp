@@ -23,6 +23,8 @@
 
 #include <unistd.h>
 
+#include "archive/os/os.h"
+
 namespace {
 
 // What the work's thread ends the wait with, told apart from a quit.
@@ -180,9 +182,11 @@ std::error_code DesktopOutside::Delete(std::u16string_view path, Removal how)
     return error;
 }
 
-std::u16string DesktopWorld::ProgramPath()
+std::filesystem::path DesktopWorld::ProgramPath()
 {
-    return QCoreApplication::applicationFilePath().toStdU16String();
+    // Not applicationFilePath(): it is text, and empty for a folder whose
+    // name is not, or whose path is longer than the system gives out.
+    return archive::os::ProgramFile();
 }
 
 archive::Moment DesktopWorld::Now()

@@ -24,7 +24,7 @@ public:
     dialog::Answer Ask(std::u16string_view caption, std::u16string_view text, dialog::Buttons buttons) override;
     std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
                                                   const std::vector<dialog::FileFilter>& filters) override;
-    std::u16string ProgramPath() override;
+    std::filesystem::path ProgramPath() override;
     archive::Moment Now() override;
     void Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick) override;
 

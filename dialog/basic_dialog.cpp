@@ -14,7 +14,7 @@ CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const BasicE
 
 std::filesystem::path CDeravDlg::ArchivePath() const
 {
-    return archive::FileBeside(m_strFolder, m_edition.archiveName);
+    return archive::FileBeside(WhereProgramIs(), m_edition.archiveName);
 }
 
 void CDeravDlg::OnCommand(int id, dialog::Notification code)

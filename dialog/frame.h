@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -135,8 +136,9 @@ public:
     // extension added, and the type chosen; nothing when cancelled.
     [[nodiscard]] virtual std::optional<SaveChoice> AskSavePath(const SaveChoice& proposed,
                                                                 const std::vector<FileFilter>& filters) = 0;
-    // The full path of the running program file.
-    [[nodiscard]] virtual std::u16string ProgramPath() = 0;
+    // The full path of the running program file, in the system's own
+    // characters (archive::os::ProgramFile); empty when it cannot tell.
+    [[nodiscard]] virtual std::filesystem::path ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
 

@@ -13,11 +13,19 @@ namespace dialog {
 inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
 
 // The reason in a shopkeeper's words, always Italian: "disco pieno",
-// "accesso negato", ... and for a rare cause "errore del sistema n. 71".
+// "accesso negato", ... and for a rare cause "errore del sistema n. 71". A
+// folder that stops answering "non risponde"; with the `path` failed on,
+// said of the network disk only where the path is known to lie on one (a
+// memory stick pulled out is no network disk).
 [[nodiscard]] std::u16string ReasonText(const std::error_code& error);
+[[nodiscard]] std::u16string ReasonText(const std::error_code& error, const std::filesystem::path& path);
+// A path as the user reads it: bytes that are not text shown as U+FFFD, a
+// folder the program could not find out about said in words, never empty.
 [[nodiscard]] std::u16string PathText(const std::filesystem::path& path);
 
-// The count was not recorded; the sheet keeps it for another try.
+// The count was not recorded; the sheet keeps it for another try. An
+// empty `status.path`: the system could not tell the program's folder, so
+// there is no archive to write.
 [[nodiscard]] std::u16string RecordFailedText(const archive::FileStatus& status);
 // The report was not written (or would have overwritten the archive).
 [[nodiscard]] std::u16string ReportFailedText(const archive::FileStatus& status);

@@ -38,6 +38,13 @@ bool SheetDialog::OnInitDialog()
     return true;
 }
 
+archive::ProgramPlace SheetDialog::WhereProgramIs() const
+{
+    archive::ProgramPlace place = archive::SplitProgramPath(m_world.ProgramPath());
+    place.baseName = m_strBaseName;
+    return place;
+}
+
 bool SheetDialog::OnSheetCommand(int id, Notification code)
 {
     if (code == Notification::Clicked && id == Resource().DefaultButton()) {

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
+#include "archive/archive_names.h"
 #include "dialog/dialog.h"
 #include "sheet/totals.h"
 
@@ -35,6 +37,12 @@ protected:
     // the hidden default button. True when `id` was one of them.
     bool OnSheetCommand(int id, Notification code);
 
+    // Where the program is now: the folder asked of the system afresh (a
+    // folder renamed while the program runs is followed), the base name of
+    // its start. Not known when the system cannot tell: then nothing is
+    // made beside it (archive::FileBeside).
+    [[nodiscard]] archive::ProgramPlace WhereProgramIs() const;
+
     // A count field changed: its row value and the grand total follow.
     void OnEnChangeCount(std::size_t row);
     // What else a count change does in this edition.
@@ -46,7 +54,7 @@ protected:
     sheet::CountTexts m_strCount;                             // 1010-1016, 1024-1030, 1038
     std::array<std::u16string, sheet::kRowCount> m_strValue;  // 1017-1023, 1031-1037, 1039
     std::u16string m_strTotal;                                // 1040
-    std::u16string m_strFolder;                               // the program file's folder, without a trailing separator
+    std::filesystem::path m_strFolder;                        // the program file's folder, without a trailing separator
     std::u16string m_strBaseName;                             // its name up to the first dot
 
 private:

@@ -53,7 +53,7 @@ CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog
 
 std::filesystem::path CDeravDlg::ArchivePath() const
 {
-    return archive::ArchivePath({m_strFolder, m_strBaseName});
+    return archive::ArchivePath(WhereProgramIs());
 }
 
 void CDeravDlg::OnCommand(int id, Notification code)

@@ -31,7 +31,7 @@ public:
     // --- The world, as the test sets it -------------------------------------
     bool shift = false, control = false;
     dialog::Screen screen{800, 600, 96};
-    std::u16string programPath;
+    std::filesystem::path programPath;
     archive::Moment now{2021, 3, 21, 9, 5};
     std::optional<std::u16string> savePath;               // nothing: the save dialog is cancelled
     std::deque<std::optional<std::u16string>> savePaths;  // answered first, one a save dialog
@@ -91,7 +91,7 @@ public:
             return std::nullopt;
         return dialog::SaveChoice{*path, saveFilter};
     }
-    std::u16string ProgramPath() override { return programPath; }
+    std::filesystem::path ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
     // On the desktop's thread beside the window, or on a thread of its own;
     // then what the window would show once its line is due.

@@ -12,21 +12,11 @@
 #include "archive/os/os.h"
 #include "win32/handles.h"
 #include "win32/program_folder.h"
+#include "win32/shell_paths.h"
 #include "win32/wide.h"
 
 namespace win32 {
 namespace {
-
-// Whether the recycle bin can take a file at `path`: it lies on a fixed disk
-// of this computer, reached by a drive letter.
-bool OnDiskWithRecycleBin(std::u16string_view path)
-{
-    wchar_t full[MAX_PATH];
-    if (GetFullPathNameW(Wide(path).c_str(), MAX_PATH, full, nullptr) == 0 || full[0] == L'\\' || full[1] != L':')
-        return false;
-    const wchar_t root[] = {full[0], L':', L'\\', L'\0'};
-    return GetDriveTypeW(root) == DRIVE_FIXED;
-}
 
 // The shell's calls, made on the work's thread. Neither has an owner
 // window: the window belongs to another thread.
@@ -36,7 +26,7 @@ public:
     {
         // The thread ends soon after: the shell finishes its work before
         // it returns rather than on a thread that is gone.
-        const std::wstring file = Wide(path);
+        const std::wstring file = ShellPath(path);
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = SEE_MASK_NOASYNC;
@@ -49,7 +39,9 @@ public:
     std::error_code Delete(std::u16string_view path, Removal how) override
     {
         if (how == Removal::ForGood)
-            return DeleteFileW(Wide(path).c_str()) ? std::error_code() : archive::os::LastError();
+            return DeleteFileW(archive::os::LongForm(std::filesystem::path(Wide(path))).c_str())
+                       ? std::error_code()
+                       : archive::os::LastError();
         // Into the recycle bin, so that it can be taken back. Only a fixed
         // disk has one: the shell would delete a file on a share or a
         // memory stick for good, saying nothing.
@@ -202,7 +194,7 @@ void DesktopWorld::FinishBeforeSessionEnds()
             return;
 }
 
-std::u16string DesktopWorld::ProgramPath()
+std::filesystem::path DesktopWorld::ProgramPath()
 {
     return ProgramFilePath();
 }

@@ -20,7 +20,7 @@ public:
     std::optional<dialog::SaveChoice> AskSavePath(const dialog::SaveChoice& proposed,
                                                   const std::vector<dialog::FileFilter>& filters) override;
     void Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick) override;
-    std::u16string ProgramPath() override;
+    std::filesystem::path ProgramPath() override;
     archive::Moment Now() override;
 
     // The session ends (WM_ENDSESSION) while a click's work runs: returns

@@ -65,8 +65,7 @@ const std::vector<Wait>& Waits()
              s.frame.Type(ids::kNote, u"chiusura");
          },
          [](Sheet& s) { s.frame.Click(ids::kRegistra); }},
-        {"the archive opened",
-         [](Sheet& s) { numora_test::WriteBytes(s.dlg.ArchivePath(), "x;\r\n"); },
+        {"the archive opened", [](Sheet& s) { numora_test::WriteBytes(s.dlg.ArchivePath(), "x;\r\n"); },
          [](Sheet& s) {
              s.world.control = true;
              s.frame.Click(ids::kRegistra);
