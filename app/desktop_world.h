@@ -30,6 +30,7 @@ public:
     std::error_code Delete(std::u16string_view path, Removal how) override;
     std::u16string ProgramPath() override;
     archive::Moment Now() override;
+    std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override;
     void Await(const dialog::Errand& errand, const std::function<void()>& work) override;
 
 private:

@@ -15,7 +15,6 @@ struct BasicEdition {
     const dialog::Template& (*resource)();
     dialog::SheetDialog::Rules sheet;
     std::u16string_view archiveName;  // fixed, whatever the program is called
-    std::u16string_view name;         // the edition's, which a printed slip carries
 };
 
 class CDeravDlg : public dialog::SheetDialog {

@@ -37,6 +37,10 @@ void Dialog::Command(int id, Notification code)
 
 void Dialog::OnKey(NavKey key, KeysHeld held)
 {
+    if (key == NavKey::Print) {
+        OnPrint();
+        return;
+    }
     const int place = FocusPlace();
     if (key == NavKey::Tab) {
         MoveFocus(NextTabStop(place, held.shift));

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "archive/record.h"
 #include "dialog/errand.h"
 #include "dialog/layout.h"
+#include "slip/print.h"
 
 namespace dialog {
 
@@ -127,6 +129,10 @@ public:
     [[nodiscard]] virtual std::u16string ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
+    // The system's print dialog, owned by the dialog, for a document named
+    // `documentName`: the printer chosen with its settings; null when
+    // cancelled.
+    [[nodiscard]] virtual std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) = 0;
 
     // Runs `work` on a thread beside the window's and returns once it is
     // done. Meanwhile the window draws itself and answers the system, takes

@@ -2,6 +2,8 @@
 
 #include "archive/archive_file.h"
 #include "dialog/control_ids.h"
+#include "dialog/messages.h"
+#include "slip/print.h"
 
 namespace dialog {
 
@@ -81,6 +83,23 @@ void SheetDialog::OnBnClickedTab()
         MoveFocus(NextTabStop(FocusPlace(), false));
     if (KeyDown(Key::Control) && KeyDown(Key::Enter))
         MoveFocus(NextTabStop(FocusPlace(), true));
+}
+
+void SheetDialog::OnPrint()
+{
+    UpdateData(true);
+    // The work beside the window gets its own copy of what the slip says.
+    const slip::Content content = slip::MakeContent(std::u16string(m_rules.name), m_world.Now(), m_strCount,
+                                                    m_rules.readCount, SlipOperation(), SlipNote());
+    const std::unique_ptr<slip::Printer> printer = m_world.AskPrinter(slip::DocumentName(content));
+    if (!printer)
+        return;  // cancelled: nothing is printed
+    const std::u16string name = printer->Name();
+    const Errand errand(Errand::Job::Printing, name, m_archiveWait);
+    std::error_code printed;
+    m_world.Await(errand, [&printed, &content, p = printer.get()] { printed = p->Print(content); });
+    if (printed)
+        (void)m_world.Ask(kWarningCaption, PrintFailedText(name, printed), Buttons::Ok);
 }
 
 }  // namespace dialog

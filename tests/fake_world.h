@@ -49,6 +49,11 @@ public:
     std::vector<std::u16string> opened;        // every file handed to the desktop
     std::vector<Removal> removals;
     std::vector<std::u16string> waitingLines;  // one a wait: its line, as shown once it is due
+    std::vector<std::u16string> printJobs;     // the name of each document a print dialog was asked for
+    // The print dialog's answer: a printer, or null (cancelled) when unset;
+    // the desktop's own dialog when `realPrintDialog`.
+    std::function<std::unique_ptr<slip::Printer>()> printer;
+    bool realPrintDialog = false;
 
     bool KeyDown(dialog::Key key) override
     {
@@ -99,6 +104,13 @@ public:
     }
     std::u16string ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
+    std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override
+    {
+        printJobs.emplace_back(documentName);
+        if (realPrintDialog && desktop)
+            return desktop->AskPrinter(documentName);
+        return printer ? printer() : nullptr;
+    }
     // On the desktop's thread beside the window, or on a thread of its own;
     // what the window would show once its line is due is kept.
     void Await(const dialog::Errand& errand, const std::function<void()>& work) override

@@ -100,8 +100,8 @@ slip::Content Slip(Edition edition, const sheet::CountTexts& counts, const Resto
         return slip::MakeContent(std::u16string(rules.name), kMoment, shown, sheet::ReadCount, operation, note);
     }
     case Edition::Raziz:
-        return slip::MakeContent(std::u16string(raziz::kRules.name), kMoment, counts, raziz::kRules.sheet.readCount,
-                                 std::nullopt, std::nullopt);
+        return slip::MakeContent(std::u16string(raziz::kRules.sheet.name), kMoment, counts,
+                                 raziz::kRules.sheet.readCount, std::nullopt, std::nullopt);
     }
     return {};
 }

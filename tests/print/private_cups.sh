@@ -86,14 +86,15 @@ ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
 CONF
 
-# The till roll: cups-pdf's own description with an 80 mm paper, 72 mm of
-# it printable, as the default size.
+# The till roll: cups-pdf's own description with one paper, an 80 mm roll
+# with 72 mm of it printable, as a receipt printer has.
 roll="$dir/roll80.ppd"
-sed -e 's/^\*Default\(PageSize\|PageRegion\|ImageableArea\|PaperDimension\): A4/*Default\1: Roll80/' \
+sed -E -e 's/^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension): A4/*Default\1: Roll80/' \
     -e '/^\*PageSize A4\//a *PageSize Roll80/80 mm roll: "<</PageSize[227 842]/ImagingBBox null>>setpagedevice"' \
     -e '/^\*PageRegion A4\//a *PageRegion Roll80/80 mm roll: "<</PageSize[227 842]/ImagingBBox null>>setpagedevice"' \
     -e '/^\*ImageableArea A4\//a *ImageableArea Roll80/80 mm roll: "11 0 216 842"' \
     -e '/^\*PaperDimension A4\//a *PaperDimension Roll80/80 mm roll: "227 842"' \
+    -e '/^\*(PageSize|PageRegion|ImageableArea|PaperDimension) /d' \
     "$ppd" > "$roll"
 
 cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" > "$dir/log/cupsd.out" 2>&1 &
@@ -105,8 +106,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 lpstat -r >/dev/null 2>&1 || { cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null; cannot "cupsd did not start"; }
-lpadmin -p Slip -E -v cups-pdf:/ -P "$ppd" 2>/dev/null &&
-  lpadmin -p Scontrino -E -v cups-pdf:/ -P "$roll" 2>/dev/null &&
+# PDF (as Qt prints) becomes PostScript through Cairo, which keeps the
+# characters of the text for pdftotext to find in cups-pdf's PDF; the
+# other ways turn the fonts into glyphs without them.
+lpadmin -p Slip -E -v cups-pdf:/ -P "$ppd" -o pdftops-renderer-default=pdftocairo 2>/dev/null &&
+  lpadmin -p Scontrino -E -v cups-pdf:/ -P "$roll" -o pdftops-renderer-default=pdftocairo 2>/dev/null &&
   lpadmin -d Slip || { echo "private_cups: lpadmin failed" >&2; exit 1; }
 
 export NUMORA_PDF_OUT="$out" NUMORA_CUPS="$dir"
