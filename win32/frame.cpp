@@ -14,6 +14,7 @@
 #include "dialog/field_colours.h"
 #include "dialog/till_dialog.h"
 #include "win32/handles.h"
+#include "win32/print_slip.h"
 #include "win32/program_folder.h"
 
 namespace win32 {
@@ -261,8 +262,15 @@ public:
     // dialog, not to the dialog manager. Answers whether the message was taken.
     bool TakesKey(const MSG& message)
     {
-        if (message.message != WM_KEYDOWN || (message.wParam != VK_RETURN && message.wParam != VK_TAB) ||
-            (message.hwnd != m_hwnd && !IsChild(m_hwnd, message.hwnd)))
+        if (message.message != WM_KEYDOWN || (message.hwnd != m_hwnd && !IsChild(m_hwnd, message.hwnd)))
+            return false;
+        // Ctrl+P prints, from any control; the control never sees it (nor
+        // its character), so no button is pressed. Ctrl+Alt is AltGr, which types.
+        if (message.wParam == 'P' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+            m_dialog->OnKey(dialog::NavKey::Print, {GetKeyState(VK_SHIFT) < 0, true});
+            return true;
+        }
+        if (message.wParam != VK_RETURN && message.wParam != VK_TAB)
             return false;
         m_dialog->OnKey(message.wParam == VK_RETURN ? dialog::NavKey::Enter : dialog::NavKey::Tab,
                         {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
@@ -400,6 +408,11 @@ public:
         if (!GetSaveFileNameW(&ofn))
             return std::nullopt;
         return dialog::SaveChoice{U16(file.c_str()), ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0};
+    }
+
+    std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override
+    {
+        return AskSlipPrinter(m_hwnd, documentName);
     }
 
     void Await(const dialog::Errand& errand, const std::function<void()>& work) override
