@@ -1,5 +1,6 @@
 #include "win32/print_slip.h"
 
+#include <objbase.h>  // before commdlg.h: the print dialog's COM declarations need it
 #include <commdlg.h>
 
 #include <cmath>
@@ -41,7 +42,8 @@ std::wstring SystemFace()
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) && metrics.lfMessageFont.lfFaceName[0])
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
+        metrics.lfMessageFont.lfFaceName[0])
         return metrics.lfMessageFont.lfFaceName;
     return L"Segoe UI";
 }
@@ -101,8 +103,8 @@ public:
                 return LastPrinterError();
         }
         for (const slip::Rule& r : page.rules) {
-            const Unique<PenTraits> pen(
-                CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(r.thickness * m_dpiY / 72.0))), RGB(0, 0, 0)));
+            const Unique<PenTraits> pen(CreatePen(
+                PS_SOLID, std::max(1, static_cast<int>(std::lround(r.thickness * m_dpiY / 72.0))), RGB(0, 0, 0)));
             const HGDIOBJ old = SelectObject(m_dc, pen.get());
             MoveToEx(m_dc, X(r.x1), Y(r.y), nullptr);
             LineTo(m_dc, X(r.x2), Y(r.y));
@@ -208,7 +210,8 @@ std::unique_ptr<slip::Printer> AskSlipPrinter(HWND owner, std::u16string_view do
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     // One slip: no pages to choose, no selection, no file instead.
-    dialog.Flags = PD_NOPAGENUMS | PD_NOSELECTION | PD_NOCURRENTPAGE | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE;
+    dialog.Flags =
+        PD_NOPAGENUMS | PD_NOSELECTION | PD_NOCURRENTPAGE | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE;
     dialog.nCopies = 1;
     dialog.nStartPage = START_PAGE_GENERAL;
     const HRESULT shown = PrintDlgExW(&dialog);
