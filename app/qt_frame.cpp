@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -310,6 +311,50 @@ void QtFrame::Place(const dialog::layout::Geometry& geometry)
 void QtFrame::Invalidate()
 {
     update();
+}
+
+void QtFrame::ShowWaiting(bool busy, std::u16string_view line)
+{
+    if (busy != m_waitCursor) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+        m_waitCursor = busy;
+    }
+    if (line.empty()) {
+        if (m_waitingLine)
+            m_waitingLine->hide();
+        return;
+    }
+    if (!m_waitingLine) {
+        // The desktop's own tooltip colours: a pair that reads on light,
+        // dark and high-contrast themes alike.
+        m_waitingLine = new QLabel(this);
+        m_waitingLine->setObjectName(QStringLiteral("waitingLine"));
+        m_waitingLine->setAutoFillBackground(true);
+        m_waitingLine->setBackgroundRole(QPalette::ToolTipBase);
+        m_waitingLine->setForegroundRole(QPalette::ToolTipText);
+        m_waitingLine->setWordWrap(true);
+        m_waitingLine->setMargin(m_waitingLine->fontMetrics().height() / 2);
+        QFont font = m_waitingLine->font();
+        font.setBold(true);
+        m_waitingLine->setFont(font);
+    }
+    const QString text = Q(line);
+    if (m_waitingLine->text() != text)
+        m_waitingLine->setText(text);
+    // Across the foot of the window, over whatever lies there while it waits.
+    const int height = m_waitingLine->heightForWidth(width());
+    m_waitingLine->setGeometry(0, this->height() - height, width(), height);
+    m_waitingLine->raise();
+    m_waitingLine->show();
+}
+
+void QtFrame::reject()
+{
+    if (!m_dialog || m_dialog->OnClose())
+        QDialog::reject();
 }
 
 void QtFrame::keyPressEvent(QKeyEvent* event)

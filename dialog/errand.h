@@ -37,6 +37,9 @@ public:
         std::u16string line;
     };
     [[nodiscard]] Shown At(std::chrono::milliseconds elapsed) const;
+    // Whether the work has run past the click's deadline: a program being
+    // ended stops waiting for it then.
+    [[nodiscard]] bool Overdue(std::chrono::milliseconds elapsed) const { return elapsed >= m_length; }
 
     // How soon the busy cursor and the waiting line appear.
     static constexpr std::chrono::milliseconds kBusyAfter{300};

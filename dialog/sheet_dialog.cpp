@@ -88,16 +88,17 @@ void SheetDialog::OnBnClickedTab()
 void SheetDialog::OnPrint()
 {
     UpdateData(true);
-    // The work beside the window gets its own copy of what the slip says.
     const slip::Content content = slip::MakeContent(std::u16string(m_rules.name), m_world.Now(), m_strCount,
                                                     m_rules.readCount, SlipOperation(), SlipNote());
-    const std::unique_ptr<slip::Printer> printer = m_world.AskPrinter(slip::DocumentName(content));
+    const std::shared_ptr<slip::Printer> printer = m_world.AskPrinter(slip::DocumentName(content));
     if (!printer)
         return;  // cancelled: nothing is printed
     const std::u16string name = printer->Name();
-    const Errand errand(Errand::Job::Printing, name, m_archiveWait);
-    std::error_code printed;
-    m_world.Await(errand, [&printed, &content, p = printer.get()] { printed = p->Print(content); });
+    // The work owns its copy of the slip and the printer, however long the
+    // printer keeps it.
+    const std::error_code printed =
+        Run(Errand::Job::Printing, name,
+            [content, printer](const archive::Patience&, Outside&) { return printer->Print(content); });
     if (printed)
         (void)m_world.Ask(kWarningCaption, PrintFailedText(name, printed), Buttons::Ok);
 }

@@ -4,12 +4,10 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 
-#include "archive/file_wait.h"
 #include "dialog/dialog.h"
 #include "sheet/totals.h"
 #include "slip/slip.h"
@@ -34,9 +32,6 @@ public:
 
     // The grand total from the count fields as they are now.
     [[nodiscard]] std::u16string CalcTotal();
-
-    // How long one click waits for an archive another till or program holds.
-    void SetArchiveWait(std::chrono::milliseconds length) { m_archiveWait = length; }
 
 protected:
     // The sheet's entries of the message map: the count fields' changes and
@@ -65,7 +60,6 @@ protected:
     std::u16string m_strTotal;                                // 1040
     std::u16string m_strFolder;                               // the program file's folder, without a trailing separator
     std::u16string m_strBaseName;                             // its name up to the first dot
-    std::chrono::milliseconds m_archiveWait = archive::kArchiveWait;
 
 private:
     Rules m_rules;

@@ -42,10 +42,6 @@ private:
 
     void Normalize(std::u16string& member);
     void DeleteArchive(const std::filesystem::path& archive);
-    // The deletion itself, beside the window: only a regular file, held
-    // while it goes. no_such_file_or_directory when there is none.
-    archive::FileStatus RemoveArchiveFile(const std::filesystem::path& archive, dialog::World::Removal how,
-                                          const archive::Patience& patience);
     void Tell(std::u16string_view text);
 
     const dialog::TillEdition& m_edition;

@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "win32/handles.h"
+#include "win32/wide.h"
 
 namespace win32 {
 namespace {
-
-std::wstring Wide(std::u16string_view text)
-{
-    return {text.begin(), text.end()};
-}
 
 std::error_code LastPrinterError()
 {
@@ -150,7 +146,7 @@ public:
     {
     }
 
-    std::u16string Name() const override { return {m_device.begin(), m_device.end()}; }
+    std::u16string Name() const override { return U16(m_device); }
 
     std::error_code Print(const slip::Content& content) override
     {

@@ -156,8 +156,9 @@ TEST(PrintDialogTest, AskedWithTheDocumentsNameAndWaitedForAsPrinting)
     (void)t.Print();
     ASSERT_EQ(t.world.printJobs.size(), 1u);
     EXPECT_EQ(Narrow(t.world.printJobs.front()), "Numora 21-03-2021 09.05");
-    ASSERT_EQ(t.world.waitingLines.size(), 1u);
-    EXPECT_EQ(Narrow(t.world.waitingLines.front()), "Attendere: stampa in corso sulla stampante Cassa 1.");
+    ASSERT_EQ(t.frame.waitingLines.size(), 1u);
+    EXPECT_EQ(Narrow(t.frame.waitingLines.front()), "Attendere: stampa in corso sulla stampante Cassa 1.");
+    EXPECT_EQ(t.world.waits, 1);
     EXPECT_TRUE(t.world.boxes.empty());
 }
 
@@ -169,7 +170,7 @@ TEST(PrintDialogTest, ACancelledDialogPrintsAndWaitsForNothing)
     t.dlg.OnKey(dialog::NavKey::Print, {false, true});
     EXPECT_EQ(t.world.printJobs.size(), 1u);
     EXPECT_TRUE(t.printed.empty());
-    EXPECT_TRUE(t.world.waitingLines.empty());
+    EXPECT_EQ(t.world.waits, 0);
     EXPECT_TRUE(t.world.boxes.empty());
 }
 
