@@ -1,5 +1,7 @@
 #include "app/desktop_world.h"
 
+#include "app/print_slip.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -195,6 +197,11 @@ archive::Moment DesktopWorld::Now()
     std::tm local{};
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+std::unique_ptr<slip::Printer> DesktopWorld::AskPrinter(std::u16string_view documentName)
+{
+    return AskQtPrinter(m_owner, Q(documentName));
 }
 
 void DesktopWorld::Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick)

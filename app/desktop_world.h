@@ -26,6 +26,7 @@ public:
                                                   const std::vector<dialog::FileFilter>& filters) override;
     std::filesystem::path ProgramPath() override;
     archive::Moment Now() override;
+    std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override;
     void Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick) override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 
 #include "dialog/field_colours.h"
@@ -146,6 +147,14 @@ QtFrame::QtFrame(const dialog::Template& resource, QWidget* parent)
         if (auto* label = qobject_cast<QLabel*>(Control(c.id)); label && c.buddy)
             label->setBuddy(Control(c.buddy));
     ColourSheetFields();
+    // Ctrl+P prints the sheet from whichever control has the focus; no
+    // control's own keys see it.
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    print->setObjectName(QStringLiteral("printShortcut"));
+    connect(print, &QShortcut::activated, this, [this] {
+        if (m_dialog)
+            m_dialog->OnKey(dialog::NavKey::Print, {});
+    });
 }
 
 void QtFrame::ColourSheetFields()

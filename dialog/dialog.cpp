@@ -85,6 +85,10 @@ void Dialog::OnKey(NavKey key, KeysHeld held)
 {
     if (m_busy)
         return;
+    if (key == NavKey::Print) {
+        OnPrint();
+        return;
+    }
     const int place = FocusPlace();
     if (key == NavKey::Tab) {
         MoveFocus(NextTabStop(place, held.shift));

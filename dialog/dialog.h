@@ -45,7 +45,8 @@ enum class Notification {
 };
 
 // The keys a frame hands to its dialog before its toolkit acts on them.
-enum class NavKey { Enter, Tab };
+// Print: Ctrl+P, from any control.
+enum class NavKey { Enter, Tab, Print };
 
 class Dialog {
 public:
@@ -73,7 +74,8 @@ public:
     // Enter or Tab pressed in the dialog with the modifiers `held`. Enter
     // presses a focused enabled button, whose handler reads the keys held
     // with it; anywhere else it presses the default button. Tab moves to the
-    // next tab stop (backwards with Shift) and selects its text.
+    // next tab stop (backwards with Shift) and selects its text. Print
+    // prints the sheet and touches no handler of the other keys.
     void OnKey(NavKey key, KeysHeld held);
 
     // Where the focus stands in the focus sequence: the focused control or,
@@ -118,6 +120,8 @@ protected:
 
     // The message map: the handler for a notification, if any.
     virtual void OnCommand(int id, Notification code) = 0;
+    // Ctrl+P: prints the sheet as it stands.
+    virtual void OnPrint() {}
 
     // Runs `work(patience, outside)` beside the window for `job` on `file`
     // and returns its result, on the window's thread. `work` holds copies

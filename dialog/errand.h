@@ -16,8 +16,9 @@ class Errand {
 public:
     // What the work is for, which the waiting line tells: a record (which
     // lands once the folder answers), a report, the archive's deletion, the
-    // archive opened with the desktop's program.
-    enum class Job { Record, Report, Removal, Opening };
+    // archive opened with the desktop's program, a slip sent to a printer
+    // (the printer's name in place of the file).
+    enum class Job { Record, Report, Removal, Opening, Printing };
 
     // `file` is the one the work is about; `patience` how long it waits
     // for files another program holds, from now.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 
 #include "archive/record.h"
 #include "dialog/layout.h"
+#include "slip/print.h"
 
 namespace dialog {
 
@@ -141,6 +143,10 @@ public:
     [[nodiscard]] virtual std::filesystem::path ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
+    // The system's print dialog, owned by the dialog, for a document named
+    // `documentName`: the printer chosen with its settings; null when
+    // cancelled.
+    [[nodiscard]] virtual std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) = 0;
 
     // Runs `work` on a thread beside the window's, handing it the desktop's
     // calls it may make there, and returns once it is done. Meanwhile the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/os/os.h"
+#include "slip/print.h"
 
 namespace dialog {
 
@@ -139,6 +140,20 @@ std::u16string ReportFailedText(const archive::FileStatus& status)
 std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16string_view reason)
 {
     return u"Impossibile cancellare il file archivio\n" + PathText(path) + u"\n(" + std::u16string(reason) + u").";
+}
+
+std::u16string PrintFailedText(std::u16string_view printer, const std::error_code& error)
+{
+    const std::u16string reason = error.category() == slip::PrinterCategory()
+                                      ? std::u16string(u"la stampante non ha accettato la stampa")
+                                      : ReasonText(error);
+    return u"Foglio NON stampato: errore sulla stampante\n" + std::u16string(printer) + u"\n(" + reason +
+           u").\nIl conteggio resta sul foglio: premere di nuovo Ctrl+P.";
+}
+
+std::u16string WaitingForPrinterText(std::u16string_view printer)
+{
+    return u"Attendere: stampa in corso sulla stampante " + std::u16string(printer) + u".";
 }
 
 std::u16string WaitingForHeldText(const std::filesystem::path& path, bool record)

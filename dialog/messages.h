@@ -37,10 +37,15 @@ inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
 // The archive could not be deleted, for `reason`.
 [[nodiscard]] std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16string_view reason);
 
+// The slip was not printed: `printer` failed for `error`.
+[[nodiscard]] std::u16string PrintFailedText(std::u16string_view printer, const std::error_code& error);
+
 // The lines shown while a click waits for a file: another program holds
 // `path`; the folder of `file` does not answer (`long_`: for longer than a
 // held file is waited for). `record`: the work is a count being recorded.
 [[nodiscard]] std::u16string WaitingForHeldText(const std::filesystem::path& path, bool record);
+// The line shown while a slip goes to `printer`.
+[[nodiscard]] std::u16string WaitingForPrinterText(std::u16string_view printer);
 [[nodiscard]] std::u16string WaitingForFolderText(const std::filesystem::path& file, bool record, bool long_);
 
 }  // namespace dialog

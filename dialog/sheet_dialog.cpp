@@ -2,6 +2,8 @@
 
 #include "archive/archive_file.h"
 #include "dialog/control_ids.h"
+#include "dialog/messages.h"
+#include "slip/print.h"
 
 namespace dialog {
 
@@ -88,6 +90,24 @@ void SheetDialog::OnBnClickedTab()
         MoveFocus(NextTabStop(FocusPlace(), false));
     if (KeyDown(Key::Control) && KeyDown(Key::Enter))
         MoveFocus(NextTabStop(FocusPlace(), true));
+}
+
+void SheetDialog::OnPrint()
+{
+    UpdateData(true);
+    const slip::Content content = slip::MakeContent(std::u16string(m_rules.name), m_world.Now(), m_strCount,
+                                                    m_rules.readCount, SlipOperation(), SlipNote());
+    const std::shared_ptr<slip::Printer> printer = m_world.AskPrinter(slip::DocumentName(content));
+    if (!printer)
+        return;  // cancelled: nothing is printed
+    const std::u16string name = printer->Name();
+    // The work owns its copy of the slip and the printer, however long the
+    // printer keeps it.
+    const std::error_code printed =
+        Run(Errand::Job::Printing, name,
+            [content, printer](const archive::Patience&, Outside&) { return printer->Print(content); });
+    if (printed)
+        (void)m_world.Ask(kWarningCaption, PrintFailedText(name, printed), Buttons::Ok);
 }
 
 }  // namespace dialog

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "archive/archive_names.h"
 #include "dialog/dialog.h"
 #include "sheet/totals.h"
+#include "slip/slip.h"
 
 namespace dialog {
 
@@ -22,6 +24,7 @@ public:
         sheet::CountReader readCount;
         std::u16string (*totalText)(double sum);
         layout::Geometry (*layout)(int width, int height, int dpiY);
+        std::u16string_view name;  // the edition's, which a printed slip carries
     };
 
     SheetDialog(Controls& frame, World& world, const Template& resource, const Rules& rules);
@@ -50,6 +53,15 @@ protected:
     // The hidden default button: Enter moves to the next tab stop, Ctrl+Enter
     // to the previous one, selecting it; a click without Enter moves nothing.
     void OnBnClickedTab();
+
+    // Ctrl+P: the slip of the sheet as it stands, on the printer the user
+    // chooses, printed beside the window. The sheet and the archive stay
+    // as they are; a printer that fails is told.
+    void OnPrint() override;
+    // What the slip says besides the rows: what the last "Resto" that made
+    // them took, and the note; none in an edition without them.
+    [[nodiscard]] virtual std::optional<slip::Operation> SlipOperation() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<std::u16string> SlipNote() const { return std::nullopt; }
 
     sheet::CountTexts m_strCount;                             // 1010-1016, 1024-1030, 1038
     std::array<std::u16string, sheet::kRowCount> m_strValue;  // 1017-1023, 1031-1037, 1039

@@ -43,7 +43,8 @@ archive::FileStatus RemoveArchiveFile(const std::filesystem::path& archive, Remo
 }  // namespace
 
 CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog::TillEdition& edition)
-    : SheetDialog(frame, world, edition.resource(), {sheet::ReadCount, sheet::TotalText, dialog::layout::TillLayout}),
+    : SheetDialog(frame, world, edition.resource(),
+                  {sheet::ReadCount, sheet::TotalText, dialog::layout::TillLayout, edition.name}),
       m_edition(edition)
 {
     Bind(ids::kAmount, &m_strAmount);
@@ -90,6 +91,7 @@ void CDeravDlg::OnCommand(int id, Notification code)
 
 void CDeravDlg::AfterCountChange()
 {
+    m_restoShown = false;  // the rows are a count again
     Enable(ids::kRegistra, true);
     Enable(ids::kResto, false);
     if (m_strAmount.empty() && m_strCash.empty()) {
@@ -169,7 +171,20 @@ void CDeravDlg::OnBnClickedResto()
     UpdateData(false);
     m_strTotal = CalcTotal();
     UpdateData(false);
+    m_restoShown = true;
     m_frame.Invalidate();
+}
+
+std::optional<slip::Operation> CDeravDlg::SlipOperation() const
+{
+    if (!m_restoShown)
+        return std::nullopt;
+    return m_edition.slipOperation(m_last, m_strTotal);
+}
+
+std::optional<std::u16string> CDeravDlg::SlipNote() const
+{
+    return m_strNote;
 }
 
 void CDeravDlg::ClearSheet()

@@ -24,6 +24,8 @@ public:
 private:
     void OnCommand(int id, dialog::Notification code) override;
     void AfterCountChange() override;
+    std::optional<slip::Operation> SlipOperation() const override;
+    std::optional<std::u16string> SlipNote() const override;
 
     void OnEnChangeAmountOrCash();
     void OnClickedIntoAmountOrCash(int id);
@@ -46,6 +48,7 @@ private:
     std::u16string m_strAmount, m_strCash, m_strNote;  // 1041, 1042, 1043
     double m_dLastValue = 0;                           // the value NormalizeAmount left; "Resto" leaves the change
     archive::LastOperation m_last;
+    bool m_restoShown = false;  // the rows are the breakdown the last "Resto" wrote
 };
 
 }  // namespace till

@@ -30,7 +30,7 @@ cmake --build build -j "$(nproc)" --target make_icons shared_disk_test slow_fold
 cmake --build build-win -j "$(nproc)"
 # The x86 half: the programs and the tests that differ by the machine's
 # word (the toolkit-free rules, the file layer, the dialogs).
-x86_tests="money_test totals_test record_test temporary_folder_test numora_rules_test editions_rules_test
+x86_tests="money_test totals_test record_test temporary_folder_test numora_rules_test editions_rules_test slip_test
   archive_file_test report_test report_golden_test odd_archive_test dialog_test windows_file_test"
 [ -f build-win32/CMakeCache.txt ] || cmake -S . -B build-win32 \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DNUMORA_ICON_TOOL="$root/build/res/make_icons"

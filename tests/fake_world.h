@@ -54,7 +54,12 @@ public:
     std::vector<dialog::FileFilter> filters;   // those of the last save dialog
     std::vector<std::u16string> opened;        // every file handed to the desktop
     std::vector<dialog::Outside::Removal> removals;
-    int waits = 0;  // works run beside the window
+    int waits = 0;                          // works run beside the window
+    std::vector<std::u16string> printJobs;  // the name of each document a print dialog was asked for
+    // The print dialog's answer: a printer, or null (cancelled) when unset;
+    // the desktop's own dialog when `realPrintDialog`.
+    std::function<std::unique_ptr<slip::Printer>()> printer;
+    bool realPrintDialog = false;
 
     bool KeyDown(dialog::Key key) override
     {
@@ -93,6 +98,13 @@ public:
     }
     std::filesystem::path ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
+    std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override
+    {
+        printJobs.emplace_back(documentName);
+        if (realPrintDialog && desktop)
+            return desktop->AskPrinter(documentName);
+        return printer ? printer() : nullptr;
+    }
     // On the desktop's thread beside the window, or on a thread of its own;
     // then what the window would show once its line is due.
     void Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick) override

@@ -183,8 +183,15 @@ bool WindowControls::OnSetCursor() const
 
 bool WindowControls::TakesKey(const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || (message.wParam != VK_RETURN && message.wParam != VK_TAB) ||
-        (message.hwnd != m_hwnd && !IsChild(m_hwnd, message.hwnd)))
+    if (message.message != WM_KEYDOWN || (message.hwnd != m_hwnd && !IsChild(m_hwnd, message.hwnd)))
+        return false;
+    // Ctrl+P prints, from any control; the control never sees it (nor its
+    // character), so no button is pressed. Ctrl+Alt is AltGr, which types.
+    if (message.wParam == 'P' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        m_dialog->OnKey(dialog::NavKey::Print, {GetKeyState(VK_SHIFT) < 0, true});
+        return true;
+    }
+    if (message.wParam != VK_RETURN && message.wParam != VK_TAB)
         return false;
     m_dialog->OnKey(message.wParam == VK_RETURN ? dialog::NavKey::Enter : dialog::NavKey::Tab,
                     {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});

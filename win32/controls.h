@@ -69,8 +69,9 @@ public:
     HICON OnQueryDragIcon(HWND) { return m_hIcon; }
     // The busy cursor stays over the window while a click waits.
     bool OnSetCursor() const;
-    // Enter and Tab pressed in the window or one of its controls go to the
-    // dialog, not to the dialog manager. Answers whether the message was taken.
+    // Enter, Tab and Ctrl+P pressed in the window or one of its controls go
+    // to the dialog, not to the dialog manager. Answers whether the message
+    // was taken.
     bool TakesKey(const MSG& message);
     // While the focus rests on the window at a disabled button's place, the
     // dialog manager must not hand it to a control. Answers whether the

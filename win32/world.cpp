@@ -11,6 +11,7 @@
 
 #include "archive/os/os.h"
 #include "win32/handles.h"
+#include "win32/print_slip.h"
 #include "win32/program_folder.h"
 #include "win32/shell_paths.h"
 #include "win32/wide.h"
@@ -197,6 +198,11 @@ void DesktopWorld::FinishBeforeSessionEnds()
 std::filesystem::path DesktopWorld::ProgramPath()
 {
     return ProgramFilePath();
+}
+
+std::unique_ptr<slip::Printer> DesktopWorld::AskPrinter(std::u16string_view documentName)
+{
+    return AskSlipPrinter(m_owner, documentName);
 }
 
 archive::Moment DesktopWorld::Now()

@@ -45,6 +45,7 @@ public:
     {
         return std::nullopt;
     }
+    std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view) override { return nullptr; }
     std::filesystem::path ProgramPath() override { return m_desktop.ProgramPath(); }
     archive::Moment Now() override { return {2021, 3, 21, 9, 5}; }
     void Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick) override
