@@ -13,6 +13,16 @@
 // Asks the window WM_NULL every 100 ms for that long, as Windows asks before
 // it calls a window not responding, and prints the longest it took to
 // answer; exits 0 when every answer came within 300 ms, 1 when not.
+//
+//   window_probe --quit <title>
+//
+// Posts WM_QUIT to the thread of the window, as a program told to end is.
+//
+//   window_probe --end-session <title>
+//
+// Tells the window the session ends, as Windows does at a logoff
+// (WM_QUERYENDSESSION, then WM_ENDSESSION), and prints how long the window
+// took to return from WM_ENDSESSION, after which Windows may end it.
 #include <windows.h>
 
 #include <cstdio>
@@ -46,6 +56,21 @@ int Answers(HWND window, DWORD during)
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 3 && (std::wcscmp(argv[1], L"--quit") == 0 || std::wcscmp(argv[1], L"--end-session") == 0)) {
+        const HWND window = FindWindowW(nullptr, argv[2]);
+        if (window == nullptr) {
+            std::printf("no window\n");
+            return 2;
+        }
+        if (std::wcscmp(argv[1], L"--quit") == 0)
+            return PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0) ? 0 : 1;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 30000, &result);
+        const ULONGLONG start = GetTickCount64();
+        const bool answered = SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 30000, &result) != 0;
+        std::printf("%llu\n", GetTickCount64() - start);
+        return answered ? 0 : 1;
+    }
     if (argc == 4 && std::wcscmp(argv[1], L"--answers") == 0) {
         const HWND window = FindWindowW(nullptr, argv[2]);
         if (window == nullptr) {
