@@ -7,7 +7,8 @@
 function(numora_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   if(ARG_GUI)
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/gui/gui_main.cpp)
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/gui/gui_main.cpp
+                   ${PROJECT_SOURCE_DIR}/tests/gui/qt_pool_inline.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest)
   else()
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
