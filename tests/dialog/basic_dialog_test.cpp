@@ -11,33 +11,21 @@
 #include "dialog/control_ids.h"
 #include "editions/raziz/raziz_rules.h"
 #include "fake_frame.h"
-#include "sheet_ids.h"
+#include "tests/hands/sheet_tables.h"
+#include "tests/hands/sheet_ids.h"
 #include "tests/test_files.h"
 
 namespace dialog_test {
 namespace {
 
 namespace fs = std::filesystem;
+using numora_test::Confirmation;
 using numora_test::ReadBytes;
 
-class BasicDialogTest : public testing::Test {
+// The archive is named for the edition, not for the program file.
+class BasicDialogTest : public testing::Test, public FakeSheet<basic::CDeravDlg, basic::BasicEdition> {
 public:
-    BasicDialogTest() : frame(raziz::kRules.resource(), world), dlg(frame, world, raziz::kRules)
-    {
-        world.programPath = (dir / "Conta.derav").u16string();
-        frame.Open(dlg);
-    }
-
-    std::string Archive() const { return ReadBytes(dir / "DirididuDuzer.csv"); }
-    std::string Confirmation(const std::string& total) const
-    {
-        return "Registrato: " + total + " in data: 21/03/2021 09:05 " + (dir / "DirididuDuzer.csv").string();
-    }
-
-    numora_test::TempDir dir;
-    FakeWorld world;
-    FakeFrame frame;
-    basic::CDeravDlg dlg;
+    BasicDialogTest() : FakeSheet(raziz::kRules, "Conta.derav") {}
 };
 
 TEST_F(BasicDialogTest, OpensOnThe500CountWithItsOwnLayout)
@@ -79,47 +67,6 @@ TEST_F(BasicDialogTest, TotalHasAPointAndCountsAreReadTheBasicWay)
     }
 }
 
-// Every click appends one line whatever keys are held, and confirms it.
-TEST_F(BasicDialogTest, RegistraAppendsAndConfirmsWhateverKeysAreHeld)
-{
-    frame.Type(Count("500"), u"3");
-    frame.Type(Count("050"), u"3");
-    world.answer = dialog::Answer::Yes;  // a deletion prompt would delete
-    std::string expected;
-    for (int keys = 0; keys < 4; ++keys) {
-        world.shift = keys & 1;
-        world.control = keys & 2;
-        frame.Click(ids::basic::kRegistra);
-        expected += "21/03/2021;09:05;1501.50;\r\n";
-        EXPECT_EQ(Archive(), expected) << keys;
-        ASSERT_EQ(world.boxes.size(), std::size_t(keys + 1));
-        EXPECT_EQ(Narrow(world.boxes.back().caption), "Attenzione..");
-        EXPECT_EQ(world.boxes.back().buttons, dialog::Buttons::Ok);
-        EXPECT_EQ(Narrow(world.boxes.back().text), Confirmation("1501.50"));
-    }
-    EXPECT_EQ(Narrow(frame.Text(Count("500"))), "3") << "the sheet is kept";
-    EXPECT_TRUE(world.opened.empty());
-    EXPECT_TRUE(world.proposedNames.empty());
-}
-
-TEST_F(BasicDialogTest, EmptySheetIsRecordedToo)
-{
-    frame.Click(ids::basic::kRegistra);
-    EXPECT_EQ(Archive(), "21/03/2021;09:05;;\r\n");
-    ASSERT_EQ(world.boxes.size(), 1u);
-    EXPECT_EQ(Narrow(world.boxes[0].text), Confirmation(""));
-}
-
-TEST_F(BasicDialogTest, ArchiveThatCannotBeWrittenIsToldInsteadOfConfirmed)
-{
-    fs::create_directory(dir / "DirididuDuzer.csv");
-    frame.Click(ids::basic::kRegistra);
-    ASSERT_EQ(world.boxes.size(), 1u);
-    EXPECT_NE(Narrow(world.boxes[0].caption), "Attenzione..");
-    EXPECT_NE(Narrow(world.boxes[0].text).find((dir / "DirididuDuzer.csv").string()), std::string::npos);
-    EXPECT_EQ(Narrow(world.boxes[0].text).find("Registrato:"), std::string::npos);
-}
-
 // A power cut's record beginning is moved aside and told before the
 // confirmation; a beginning that cannot be kept aside stops the record.
 TEST_F(BasicDialogTest, AnInterruptedCountIsToldAndOneThatCannotBeKeptStopsTheRecord)
@@ -140,24 +87,9 @@ TEST_F(BasicDialogTest, AnInterruptedCountIsToldAndOneThatCannotBeKeptStopsTheRe
     frame.Click(ids::basic::kRegistra);
     ASSERT_EQ(world.boxes.size(), 2u);
     EXPECT_NE(Narrow(world.boxes[0].text).find("conteggio interrotto"), std::string::npos);
-    EXPECT_EQ(Narrow(world.boxes[1].text), Confirmation(""));
+    EXPECT_EQ(Narrow(world.boxes[1].text), Confirmation(*this, ""));
     EXPECT_EQ(Archive(), "20/03/2021;18:30;3.347,00;\r\n21/03/2021;09:05;;\r\n");
     EXPECT_EQ(ReadBytes(kept), "20/03/2021;18\r\n");
-}
-
-TEST_F(BasicDialogTest, EnterReachesAndPressesRegistra)
-{
-    frame.Reach(Value("001"));
-    frame.Enter();
-    EXPECT_EQ(frame.focus, ids::basic::kRegistra);
-    EXPECT_FALSE(fs::exists(dir / "DirididuDuzer.csv")) << "moving the focus records nothing";
-    frame.Enter();
-    EXPECT_EQ(Archive(), "21/03/2021;09:05;;\r\n");
-    EXPECT_EQ(frame.focus, ids::basic::kRegistra);
-    frame.Reach(dlg.NextTabStop(frame.focus, false));
-    EXPECT_EQ(frame.focus, Count("500"));
-    frame.Enter(true);
-    EXPECT_EQ(frame.focus, ids::basic::kRegistra);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "dialog/till_dialog.h"
 #include "editions/numora/numora_rules.h"
 #include "fake_frame.h"
-#include "sheet_ids.h"
+#include "tests/hands/sheet_ids.h"
 #include "tests/test_files.h"
 
 namespace dialog_test {

@@ -21,17 +21,17 @@
 #include "archive/record.h"
 #include "dialog/dialog.h"
 #include "tests/fake_world.h"
+#include "tests/hands/hands.h"
+#include "tests/hands/sheet_ids.h"
 
 namespace dialog_test {
 
-// Readable UTF-16 in failure messages.
-inline std::string Narrow(std::u16string_view text)
-{
-    return archive::Latin1(text);
-}
-
 using numora_test::Box;
+using numora_test::Count;
 using numora_test::FakeWorld;
+using numora_test::Narrow;
+using numora_test::Row;
+using numora_test::Value;
 
 class FakeFrame final : public dialog::Controls {
 public:
@@ -179,6 +179,41 @@ private:
     const dialog::Template& m_resource;
     const FakeWorld& m_world;
     dialog::Dialog* m_dialog = nullptr;
+};
+
+// A sheet on the fake frame in a folder of its own: the dialog `Dlg` of
+// `edition` for the program file `program`, opened, with the hands the
+// shared tables play.
+template <class Dlg, class Edition>
+class FakeSheet : public numora_test::SheetHands<Dlg> {
+public:
+    FakeSheet(const Edition& edition, const char* program)
+        : frame(edition.resource(), world), dlg(frame, world, edition)
+    {
+        world.programPath = (dir.path() / program).u16string();
+        frame.Open(dlg);
+    }
+
+    void Type(int id, std::u16string_view text) override { frame.Type(id, text); }
+    void Reach(int id) override { frame.Reach(id); }
+    void Click(int id) override { frame.Click(id); }
+    void Enter(bool control, bool shift) override { frame.Enter(control, shift); }
+    void Tab(bool back) override { frame.Tab(back); }
+    void PutCaret(int id, int at) override { frame.selection[id] = {at, at}; }
+    void Plant(int id, std::u16string_view text) override { frame.texts[id] = std::u16string(text); }
+    std::u16string Text(int id) const override { return frame.Text(id); }
+    bool Enabled(int id) const override { return frame.IsEnabled(id); }
+    int Focus() const override { return frame.focus; }
+    dialog::Selection Caret(int id) const override { return frame.Selected(id); }
+    int Writes() const override { return frame.writes; }
+    FakeWorld& World() override { return world; }
+    std::filesystem::path Folder() const override { return dir.path(); }
+    Dlg& Dialog() override { return dlg; }
+
+    numora_test::TempDir dir;
+    FakeWorld world;
+    FakeFrame frame;
+    Dlg dlg;
 };
 
 }  // namespace dialog_test

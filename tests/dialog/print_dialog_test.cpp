@@ -16,7 +16,7 @@
 #include "editions/orvanta/orvanta_rules.h"
 #include "editions/raziz/raziz_rules.h"
 #include "fake_frame.h"
-#include "sheet_ids.h"
+#include "tests/hands/sheet_ids.h"
 #include "slip/print.h"
 #include "tests/test_files.h"
 

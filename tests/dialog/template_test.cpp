@@ -8,7 +8,7 @@
 
 #include "dialog/control_ids.h"
 #include "fake_frame.h"
-#include "sheet_ids.h"
+#include "tests/hands/sheet_ids.h"
 
 namespace dialog_test {
 namespace {
