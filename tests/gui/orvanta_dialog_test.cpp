@@ -11,25 +11,21 @@
 #include "editions/orvanta/orvanta_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
+#include "tests/hands/sheet_tables.h"
 #include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using numora_test::ExpectCountsOnly;
 using numora_test::ReadBytes;
+using numora_test::Sale;
 
 class OrvantaDialogTest : public SheetWindowTest<TillWindow> {
 public:
     OrvantaDialogTest() : SheetWindowTest("Orvanta") {}
     std::unique_ptr<TillWindow> MakeDialog() override { return std::make_unique<TillWindow>(orvanta::kRules, world); }
 
-    // Bank and cash typed as given, then "Resto".
-    void Resto(const QString& bank, const QString& cash)
-    {
-        Type("amount", bank);
-        Type("cash", cash);
-        Click("resto");
-    }
     // The archive beside the program, named after it.
     QString ArchiveText() const { return dir.filePath(QStringLiteral("ArchivioOrvanta.csv")); }
     fs::path ArchiveFile() const { return ArchiveText().toStdString(); }
@@ -45,36 +41,6 @@ TEST_F(OrvantaDialogTest, KeepsTheFullTitleAndLabelsTheAmountBank)
     EXPECT_EQ(dialog->Dialog().ArchivePath(), ArchiveFile());
 }
 
-TEST_F(OrvantaDialogTest, RestoBreaksDownTheCashAloneAndRecordsBankPlusCash)
-{
-    Resto(QStringLiteral("1200"), QStringLiteral("350"));
-    EXPECT_EQ(Text("amount"), QStringLiteral("1.200,00"));
-    EXPECT_EQ(Text("cash"), QStringLiteral("350,00"));
-    ExpectCountsOnly({{"200", "1"}, {"100", "1"}, {"50", "1"}});
-    EXPECT_EQ(Text("total"), QStringLiteral("350,00"));
-    EXPECT_EQ(dialog->Dialog().LastOperation().amount, u"1.200,00");
-    EXPECT_EQ(dialog->Dialog().LastOperation().cash, u"350,00");
-    EXPECT_EQ(dialog->Dialog().LastOperation().change, u"350,00") << "the change is the cash itself";
-
-    Type("note", QStringLiteral("chiusura"));
-    world.savePath = U16(dir.filePath(QStringLiteral("report.html")));
-    Click("registra");
-    EXPECT_EQ(Archive(), "21/03/2021;09:05;350,00;1.200,00;1.550,00;chiusura;\r\n");
-    EXPECT_EQ(ProposedNames(world), QStringList{QStringLiteral("Orvanta_2021_03_21")});
-    EXPECT_EQ(Opened(world), QStringList{Q(*world.savePath)});
-    const std::string report = ReadBytes(Q(*world.savePath).toStdString());
-    EXPECT_NE(report.find("<TH align=\"center\">DERAV</TH><TH align=\"center\">BANCA</TH>"), std::string::npos);
-    EXPECT_NE(report.find("<TD align=\"center\">350,00</TD><TD align=\"center\">1.200,00</TD>"
-                          "<TD align=\"center\">1.550,00</TD><TD align=\"left\">chiusura</TD>"),
-              std::string::npos);
-
-    // Recorded: the sheet is empty again.
-    ExpectCountsOnly({});
-    EXPECT_EQ(Text("total"), QString());
-    EXPECT_EQ(Text("note"), QString());
-    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
-}
-
 // Each case: bank and cash typed, "Resto", then "REGISTRA" with no note.
 TEST_F(OrvantaDialogTest, RestoThenRegistraForEachMixOfBankAndCash)
 {
@@ -83,22 +49,22 @@ TEST_F(OrvantaDialogTest, RestoThenRegistraForEachMixOfBankAndCash)
         const char* cash;
         const char* shownBank;
         const char* shownCash;
-        std::map<std::string, QString> counts;
+        std::map<std::string, std::u16string> counts;
         const char* total;
         const char* recorded;  // fields 3 to 6
     } const cases[] = {
         {"1200", "", "1.200,00", "0,00", {}, "", ";1.200,00;1.200,00;;"},
-        {"", "350", "0,00", "350,00", {{"200", "1"}, {"100", "1"}, {"50", "1"}}, "350,00", "350,00;;350,00;;"},
-        {"200", "-50", "200,00", "-50,00", {{"50", "-1"}}, "-50,00", "-50,00;200,00;150,00;;"},
-        {"0,10", "0,20", "0,10", "0,20", {{"020", "1"}}, "0,20", "0,20;0,10;0,30;;"},
+        {"", "350", "0,00", "350,00", {{"200", u"1"}, {"100", u"1"}, {"50", u"1"}}, "350,00", "350,00;;350,00;;"},
+        {"200", "-50", "200,00", "-50,00", {{"50", u"-1"}}, "-50,00", "-50,00;200,00;150,00;;"},
+        {"0,10", "0,20", "0,10", "0,20", {{"020", u"1"}}, "0,20", "0,20;0,10;0,30;;"},
     };
     std::string expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("bank ") + c.bank + ", cash " + c.cash);
-        Resto(QString::fromLatin1(c.bank), QString::fromLatin1(c.cash));
+        Sale(*hands, U16(QString::fromLatin1(c.bank)), U16(QString::fromLatin1(c.cash)));
         EXPECT_EQ(Text("amount"), QString::fromLatin1(c.shownBank));
         EXPECT_EQ(Text("cash"), QString::fromLatin1(c.shownCash));
-        ExpectCountsOnly(c.counts);
+        ExpectCountsOnly(*hands, c.counts);
         EXPECT_EQ(Text("total"), QString::fromLatin1(c.total));
         EXPECT_EQ(dialog->Dialog().LastOperation().change, dialog->Dialog().LastOperation().cash);
 
@@ -126,7 +92,7 @@ TEST_F(OrvantaDialogTest, PlainCountRecordsItsTotalOnly)
 // cash set, the counted total does not enter the record.
 TEST_F(OrvantaDialogTest, PlainCountAfterASaleRepeatsThatSale)
 {
-    Resto(QStringLiteral("1200"), QStringLiteral("350"));
+    Sale(*hands, u"1200", u"350");
     Click("registra");
     QTest::keyClicks(Field("count5"), QStringLiteral("1"));
     Click("registra");
@@ -138,8 +104,8 @@ TEST_F(OrvantaDialogTest, PlainCountAfterASaleRepeatsThatSale)
 TEST_F(OrvantaDialogTest, RestoWithBothFieldsEmptyOnlyReports)
 {
     QTest::keyClicks(Field("count20"), QStringLiteral("4"));
-    Resto(QString(), QString());
-    ExpectCountsOnly({});
+    Sale(*hands, u"", u"");
+    ExpectCountsOnly(*hands, {});
     EXPECT_EQ(Text("total"), QString());
     EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
     EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
@@ -163,5 +129,22 @@ TEST_F(OrvantaDialogTest, DeletionPromptNamesTheBankArchive)
     EXPECT_EQ(Texts(world)[0], QStringLiteral("Cancellare il File Archivio Numora? ") + ArchiveText());
     EXPECT_EQ(Archive(), "x;\r\n");
 }
+
+// The behaviours every frame shares (tests/hands/sheet_tables.h), on the window.
+class BankEditionTable
+    : public SheetWindowTest<TillWindow, testing::TestWithParam<numora_test::Behaviour<till::CDeravDlg>>> {
+public:
+    BankEditionTable() : SheetWindowTest("Orvanta") {}
+    std::unique_ptr<TillWindow> MakeDialog() override { return std::make_unique<TillWindow>(orvanta::kRules, world); }
+};
+
+TEST_P(BankEditionTable, OnTheQtWindow)
+{
+    GetParam().run(*hands);
+    EXPECT_TRUE(dialog->isVisible()) << "nothing in the table ends the sheet";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, BankEditionTable, testing::ValuesIn(numora_test::kBankEdition),
+                         numora_test::BehaviourName());
 
 }  // namespace

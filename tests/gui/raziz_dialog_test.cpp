@@ -17,11 +17,13 @@
 #include "editions/raziz/raziz_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
+#include "tests/hands/sheet_tables.h"
 #include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using numora_test::CountTheUsualSheet;
 using numora_test::ReadBytes;
 
 const fs::path kGolden = NUMORA_GOLDEN_DIR;
@@ -31,19 +33,9 @@ public:
     RazizDialogTest() : SheetWindowTest("Raziz") {}
     std::unique_ptr<BasicWindow> MakeDialog() override { return std::make_unique<BasicWindow>(raziz::kRules, world); }
 
-    // Three notes of 500 and three coins of 0,50.
-    void CountTheUsualSheet()
-    {
-        Type("count500", QStringLiteral("3"));
-        Type("count050", QStringLiteral("3"));
-    }
     QString ArchiveText() const { return dir.filePath(QStringLiteral("DirididuDuzer.csv")); }
     fs::path ArchiveFile() const { return ArchiveText().toStdString(); }
     std::string Archive() const { return ReadBytes(ArchiveFile()); }
-    QString Confirmation(const QString& total) const
-    {
-        return QStringLiteral("Registrato: ") + total + QStringLiteral(" in data: 21/03/2021 09:05 ") + ArchiveText();
-    }
 };
 
 TEST_F(RazizDialogTest, IsTheCountSheetAloneWithOneButton)
@@ -100,7 +92,7 @@ TEST_F(RazizDialogTest, FillsTheScreenNineRowsToIt)
 
 TEST_F(RazizDialogTest, TotalHasAPointAndNoGrouping)
 {
-    CountTheUsualSheet();
+    CountTheUsualSheet(*hands);
     EXPECT_EQ(Text("value500"), QStringLiteral("1500"));
     EXPECT_EQ(Text("value050"), QStringLiteral("1.50"));
     EXPECT_EQ(Text("total"), QStringLiteral("1501.50"));
@@ -111,51 +103,6 @@ TEST_F(RazizDialogTest, TotalHasAPointAndNoGrouping)
     }
     for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
         EXPECT_EQ(field->text(), QString()) << field->objectName().toStdString();
-}
-
-TEST_F(RazizDialogTest, RegistraAppendsAndConfirmsAndKeepsTheSheet)
-{
-    CountTheUsualSheet();
-    Click("registra");
-    EXPECT_EQ(Archive(), "21/03/2021;09:05;1501.50;\r\n");
-    EXPECT_EQ(Captions(world), QStringList{QStringLiteral("Attenzione..")});
-    ASSERT_FALSE(world.boxes.empty());
-    EXPECT_EQ(world.boxes[0].buttons, dialog::Buttons::Ok);
-    EXPECT_EQ(Texts(world), QStringList{Confirmation(QStringLiteral("1501.50"))});
-    EXPECT_EQ(Text("count500"), QStringLiteral("3"));
-    EXPECT_EQ(Text("total"), QStringLiteral("1501.50"));
-    EXPECT_TRUE(Button("registra")->isEnabled());
-}
-
-TEST_F(RazizDialogTest, EmptySheetIsRecordedToo)
-{
-    Click("registra");
-    EXPECT_EQ(Archive(), "21/03/2021;09:05;;\r\n");
-    ASSERT_EQ(Texts(world).size(), 1);
-    EXPECT_EQ(Texts(world)[0], Confirmation(QString()));
-    EXPECT_TRUE(Texts(world)[0].startsWith(QStringLiteral("Registrato:  in data:")));
-}
-
-// Every click appends one line whatever keys are held: no deletion, no
-// opening of the archive, no report.
-TEST_F(RazizDialogTest, ModifierKeysChangeNothing)
-{
-    CountTheUsualSheet();
-    const Qt::KeyboardModifiers held[] = {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
-                                          Qt::ShiftModifier | Qt::ControlModifier};
-    std::string expected;
-    for (Qt::KeyboardModifiers mods : held) {
-        Hold(world, mods);
-        world.answer = dialog::Answer::Yes;  // a deletion prompt would delete
-        Click("registra");
-        expected += "21/03/2021;09:05;1501.50;\r\n";
-        EXPECT_EQ(Archive(), expected) << mods.toInt();
-        EXPECT_EQ(Texts(world).back(), Confirmation(QStringLiteral("1501.50"))) << mods.toInt();
-        EXPECT_TRUE(Button("registra")->isEnabled());
-    }
-    EXPECT_EQ(Texts(world).size(), 5);
-    EXPECT_TRUE(Opened(world).isEmpty());
-    EXPECT_TRUE(ProposedNames(world).isEmpty());
 }
 
 // A count is read from its first 59 characters, each by its low eight bits.
@@ -174,37 +121,6 @@ TEST_F(RazizDialogTest, PastedCountsAreReadTheBasicWay)
     EXPECT_EQ(Text("total"), QStringLiteral("47.40"));
 }
 
-TEST_F(RazizDialogTest, EnterReachesAndClicksRegistra)
-{
-    Field("value001")->setFocus();
-    Key(Qt::Key_Return);
-    EXPECT_EQ(Focused(), QStringLiteral("registra"));
-    EXPECT_FALSE(fs::exists(ArchiveFile())) << "moving the focus records nothing";
-    Key(Qt::Key_Return);
-    EXPECT_EQ(Archive(), "21/03/2021;09:05;;\r\n");
-    EXPECT_EQ(Focused(), QStringLiteral("registra"));
-    Key(Qt::Key_Tab);
-    EXPECT_EQ(Focused(), QStringLiteral("count500"));
-    Key(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(Focused(), QStringLiteral("registra"));
-    EXPECT_EQ(Texts(world).size(), 1);
-    EXPECT_TRUE(dialog->isVisible()) << "Enter must never end the sheet";
-}
-
-TEST_F(RazizDialogTest, ArchiveThatCannotBeWrittenIsToldInsteadOfConfirmed)
-{
-    fs::create_directory(ArchiveFile());  // a folder in the archive's place
-    CountTheUsualSheet();
-    Click("registra");
-    ASSERT_EQ(Texts(world).size(), 1);
-    EXPECT_TRUE(Texts(world)[0].contains(ArchiveText())) << Texts(world)[0].toStdString();
-    EXPECT_FALSE(Texts(world)[0].contains(QStringLiteral("Registrato:")));
-    EXPECT_NE(Captions(world)[0], QStringLiteral("Attenzione.."));
-    EXPECT_TRUE(fs::is_empty(ArchiveFile()));
-    EXPECT_EQ(Text("total"), QStringLiteral("1501.50"));
-    EXPECT_TRUE(Button("registra")->isEnabled());
-}
-
 TEST_F(RazizDialogTest, ArchiveNameDoesNotFollowTheProgramName)
 {
     FakeWorld renamed;
@@ -216,7 +132,7 @@ TEST_F(RazizDialogTest, ArchiveNameDoesNotFollowTheProgramName)
 // Two clicks at two moments against the file written out by hand.
 TEST_F(RazizDialogTest, ArchiveMatchesTheHandWrittenFile)
 {
-    CountTheUsualSheet();
+    CountTheUsualSheet(*hands);
     Click("registra");
     Type("count500", QString());
     Type("count050", QString());
@@ -224,5 +140,22 @@ TEST_F(RazizDialogTest, ArchiveMatchesTheHandWrittenFile)
     Click("registra");
     EXPECT_EQ(Archive(), ReadBytes(kGolden / "raziz_archive.csv"));
 }
+
+// The behaviours every frame shares (tests/hands/sheet_tables.h), on the window.
+class BasicEditionTable
+    : public SheetWindowTest<BasicWindow, testing::TestWithParam<numora_test::Behaviour<basic::CDeravDlg>>> {
+public:
+    BasicEditionTable() : SheetWindowTest("Raziz") {}
+    std::unique_ptr<BasicWindow> MakeDialog() override { return std::make_unique<BasicWindow>(raziz::kRules, world); }
+};
+
+TEST_P(BasicEditionTable, OnTheQtWindow)
+{
+    GetParam().run(*hands);
+    EXPECT_TRUE(dialog->isVisible()) << "nothing in the table ends the sheet, Enter least of all";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, BasicEditionTable, testing::ValuesIn(numora_test::kBasicEdition),
+                         numora_test::BehaviourName());
 
 }  // namespace

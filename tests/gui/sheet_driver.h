@@ -19,6 +19,7 @@
 #include <string>
 
 #include "fake_world.h"
+#include "qt_hands.h"
 #include "sheet/denominations.h"
 
 // A test fixture's base: set `window` to the sheet under test.
@@ -82,17 +83,6 @@ public:
             Type(("count" + key).c_str(), count);
     }
 
-    // Every count empty but those named, every row value empty.
-    void ExpectCountsOnly(const std::map<std::string, QString>& expected) const
-    {
-        for (const sheet::Denomination& d : sheet::kDenominations) {
-            const auto it = expected.find(d.key);
-            EXPECT_EQ(Text(("count" + std::string(d.key)).c_str()), it == expected.end() ? QString() : it->second)
-                << d.label;
-            EXPECT_EQ(Text(("value" + std::string(d.key)).c_str()), QString()) << d.label;
-        }
-    }
-
 protected:
     QWidget* window = nullptr;
 };
@@ -151,9 +141,10 @@ public:
 };
 
 // A fixture with the window `Window` open and active, its program file in a
-// fresh folder.
-template <class Window>
-class SheetWindowTest : public testing::Test, public WindowFixture<Window> {
+// fresh folder, and the shared tables' hands on it. `Base` is the gtest
+// fixture it is: a plain test, or one run once per parameter.
+template <class Window, class Base = testing::Test>
+class SheetWindowTest : public Base, public WindowFixture<Window> {
 public:
     // `program` names the program file, and so its archive.
     explicit SheetWindowTest(const char* program) : m_program(program) {}
@@ -163,10 +154,16 @@ public:
     {
         ASSERT_TRUE(dir.isValid());
         this->OpenWindow(dir.filePath(QLatin1String(m_program)), [this](FakeWorld&) { return MakeDialog(); });
+        hands = std::make_unique<QtHands<Window>>(*this->dialog, this->world, dir.path().toStdString());
     }
-    void TearDown() override { this->CloseAndCheckNoneLeaked(); }
+    void TearDown() override
+    {
+        hands.reset();
+        this->CloseAndCheckNoneLeaked();
+    }
 
     QTemporaryDir dir;
+    std::unique_ptr<QtHands<Window>> hands;
 
 private:
     const char* m_program;

@@ -17,6 +17,7 @@
 #include "editions/numora/numora_rules.h"
 #include "fake_world.h"
 #include "sheet_driver.h"
+#include "tests/hands/sheet_tables.h"
 #include "tests/keyboard/key_table.h"
 #include "tests/test_files.h"
 #include "sheet/denominations.h"
@@ -25,7 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using numora_test::ExpectClearedSheet;
+using numora_test::ExpectCountsOnly;
 using numora_test::ReadBytes;
+using numora_test::Sale;
 
 class TillDialogTest : public SheetWindowTest<TillWindow> {
 public:
@@ -40,25 +44,6 @@ public:
     std::string Archive() const { return ReadBytes(dialog->Dialog().ArchivePath()); }
     bool ArchiveExists() const { return fs::exists(dialog->Dialog().ArchivePath()); }
     QString ReportPath(const char* name) const { return dir.filePath(QLatin1String(name)); }
-
-    // The sheet as ClearSheet leaves it: ready for the next count.
-    void ExpectClearedSheet() const
-    {
-        ExpectCountsOnly({});
-        EXPECT_EQ(Text("total"), QString());
-        EXPECT_EQ(Text("note"), QString());
-        EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
-        EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
-        EXPECT_FALSE(RegistraOn());
-        EXPECT_TRUE(RestoOn());
-    }
-
-    void Sale(const QString& amount, const QString& cash)
-    {
-        Type("amount", amount);
-        Type("cash", cash);
-        Click("resto");
-    }
 };
 
 TEST_F(TillDialogTest, OpensEmptyOnThe500Count)
@@ -132,10 +117,10 @@ TEST_F(TillDialogTest, AmountAndCashNormalizeWhenLeft)
 
 TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
 {
-    Sale(QStringLiteral("12,50"), QStringLiteral("20"));
+    Sale(*hands, u"12,50", u"20");
     EXPECT_EQ(Text("amount"), QStringLiteral("12,50"));
     EXPECT_EQ(Text("cash"), QStringLiteral("20,00"));
-    ExpectCountsOnly({{"5", "1"}, {"2", "1"}, {"050", "1"}});
+    ExpectCountsOnly(*hands, {{"5", u"1"}, {"2", u"1"}, {"050", u"1"}});
     EXPECT_EQ(Text("total"), QStringLiteral("7,50"));
     EXPECT_EQ(dialog->Dialog().LastOperation().change, u"7,50");
     EXPECT_TRUE(RegistraOn());
@@ -154,19 +139,19 @@ TEST_F(TillDialogTest, SaleShowsBreakdownAndRecords)
               std::string::npos);
 
     // Recorded: the sheet is empty again, ready for the next count.
-    ExpectClearedSheet();
+    ExpectClearedSheet(*hands);
 }
 
 TEST_F(TillDialogTest, SmallChangeAndNegativeChange)
 {
-    Sale(QStringLiteral("9,71"), QStringLiteral("10"));
-    ExpectCountsOnly({{"020", "1"}, {"005", "1"}, {"002", "2"}});
+    Sale(*hands, u"9,71", u"10");
+    ExpectCountsOnly(*hands, {{"020", u"1"}, {"005", u"1"}, {"002", u"2"}});
     EXPECT_EQ(Text("total"), QStringLiteral("0,29"));
 
-    Sale(QStringLiteral("12,50"), QString());
+    Sale(*hands, u"12,50", u"");
     EXPECT_EQ(Text("amount"), QStringLiteral("12,50"));
     EXPECT_EQ(Text("cash"), QStringLiteral("0,00"));
-    ExpectCountsOnly({{"10", "-1"}, {"2", "-1"}, {"050", "-1"}});
+    ExpectCountsOnly(*hands, {{"10", u"-1"}, {"2", u"-1"}, {"050", u"-1"}});
     EXPECT_EQ(Text("total"), QStringLiteral("-12,50"));
 }
 
@@ -176,7 +161,7 @@ TEST_F(TillDialogTest, RestoWithNothingEnteredEmptiesTheSheet)
     Field("amount")->clear();
     Field("cash")->clear();
     Click("resto");
-    ExpectCountsOnly({});
+    ExpectCountsOnly(*hands, {});
     EXPECT_EQ(Text("total"), QString());
     EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
     EXPECT_EQ(dialog->Dialog().LastOperation().change, u"0,00");
@@ -186,86 +171,6 @@ TEST_F(TillDialogTest, RestoWithNothingEnteredEmptiesTheSheet)
     Click("registra");
     EXPECT_EQ(ProposedNames(world).size(), 1);
     EXPECT_FALSE(ArchiveExists());
-}
-
-TEST_F(TillDialogTest, CtrlRestoEmptiesSheetButKeepsTheLastSale)
-{
-    Sale(QStringLiteral("12,50"), QStringLiteral("20"));
-    Type("note", QStringLiteral("x"));
-    Type("amount", QStringLiteral("1"));  // "Resto" is on again after an edit
-    Hold(world, Qt::ControlModifier);
-    Click("resto");
-    ExpectClearedSheet();
-    EXPECT_EQ(dialog->Dialog().LastOperation().amount, u"12,50");
-    EXPECT_EQ(dialog->Dialog().LastOperation().cash, u"20,00");
-    EXPECT_EQ(dialog->Dialog().LastOperation().change, u"7,50");
-}
-
-TEST_F(TillDialogTest, ButtonStatesFollowEachEvent)
-{
-    struct Step {
-        const char* what;
-        std::function<void(TillDialogTest&)> act;
-        bool registra, resto;
-    } const steps[] = {
-        {"count typed", [](TillDialogTest& t) { QTest::keyClicks(t.Field("count1"), "5"); }, true, false},
-        {"amount edited", [](TillDialogTest& t) { t.Type("amount", "3"); }, false, true},
-        {"count typed again", [](TillDialogTest& t) { t.Type("count2", "1"); }, true, false},
-        {"cash edited", [](TillDialogTest& t) { t.Type("cash", "9"); }, false, true},
-        {"Resto", [](TillDialogTest& t) { t.Click("resto"); }, true, false},
-        {"REGISTRA, report cancelled", [](TillDialogTest& t) { t.Click("registra"); }, false, true},
-        {"Ctrl+Resto",
-         [](TillDialogTest& t) {
-             Hold(t.world, Qt::ControlModifier);
-             t.Click("resto");
-             Hold(t.world, Qt::KeyboardModifiers());
-         },
-         false, true},
-    };
-    for (const Step& step : steps) {
-        step.act(*this);
-        EXPECT_EQ(RegistraOn(), step.registra) << step.what;
-        EXPECT_EQ(RestoOn(), step.resto) << step.what;
-    }
-}
-
-TEST_F(TillDialogTest, EnterWalksTheFocusSequence)
-{
-    const QStringList forward = {"count500", "count200", "count100", "count50",  "count20",  "count10",  "count5",
-                                 "count2",   "count1",   "count050", "count020", "count010", "count005", "count002",
-                                 "count001", "total",    "value500", "value200", "value100", "value50",  "value20",
-                                 "value10",  "value5",   "value2",   "value1",   "value050", "value020", "value010",
-                                 "value005", "value002", "value001", "registra", "amount",   "cash",     "resto",
-                                 "note",     "count500"};
-    Field("count500")->setFocus();
-    for (int i = 1; i < forward.size(); ++i) {
-        Key(forward[i - 1] == "registra" || forward[i - 1] == "resto" ? Qt::Key_Tab : Qt::Key_Return);
-        EXPECT_EQ(Focused(), forward[i]) << "after " << forward[i - 1].toStdString();
-    }
-    // Shift+Enter goes forward too; Ctrl+Enter goes back.
-    Key(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(Focused(), QStringLiteral("count200"));
-    Key(Qt::Key_Return, Qt::ControlModifier);
-    Key(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(Focused(), QStringLiteral("note"));
-    EXPECT_TRUE(dialog->isVisible()) << "Enter must never end the sheet";
-}
-
-TEST_F(TillDialogTest, EnterSkipsADisabledRegistraAndClicksAFocusedButton)
-{
-    Type("amount", QStringLiteral("5"));  // REGISTRA off
-    ASSERT_FALSE(RegistraOn());
-    Field("value001")->setFocus();
-    Key(Qt::Key_Return);
-    EXPECT_EQ(Focused(), QStringLiteral("amount"));
-    Key(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(Focused(), QStringLiteral("value001"));
-
-    Button("resto")->setFocus();
-    Key(Qt::Key_Return);
-    EXPECT_EQ(Text("amount"), QStringLiteral("5,00"));
-    EXPECT_EQ(Text("total"), QStringLiteral("-5,00"));  // Resto ran
-    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(TillDialogTest, EscapeEndsTheSheet)
@@ -305,65 +210,6 @@ TEST_F(TillDialogTest, EmptySheetOnlyReportsAndKeepsTheSheet)
     EXPECT_EQ(ProposedNames(world).size(), 1);
     EXPECT_FALSE(ArchiveExists()) << "a cancelled report must not create the archive";
     EXPECT_EQ(Text("note"), QStringLiteral("solo report"));
-}
-
-TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
-{
-    QTest::keyClicks(Field("count5"), QStringLiteral("1"));
-    world.savePath = std::nullopt;
-    Click("registra");
-    ASSERT_TRUE(ArchiveExists());
-    const std::string before = Archive();
-
-    Hold(world, Qt::ShiftModifier | Qt::ControlModifier);  // Shift wins
-    for (QMessageBox::StandardButton refusal : {QMessageBox::No, QMessageBox::NoButton}) {
-        world.answer = AnswerOf(refusal);
-        CountOneMore();
-        Click("registra");
-        EXPECT_EQ(Archive(), before);
-    }
-    EXPECT_EQ(Captions(world).value(0), QStringLiteral("ATTENZIONE!!"));
-    EXPECT_EQ(Texts(world).value(0),
-              QStringLiteral("Cancellare il File Archivio Numora? ") + dir.filePath("ArchivioNumora.csv"));
-    EXPECT_TRUE(Opened(world).isEmpty());
-
-    world.answer = dialog::Answer::Yes;
-    CountOneMore();
-    Click("registra");
-    EXPECT_FALSE(ArchiveExists());
-    EXPECT_EQ(Texts(world).size(), 3) << "a deletion that worked says nothing more";
-}
-
-TEST_F(TillDialogTest, CtrlOpensTheArchiveWhenThereIsOne)
-{
-    Hold(world, Qt::ControlModifier);
-    Click("registra");
-    EXPECT_TRUE(Opened(world).isEmpty());
-    EXPECT_FALSE(ArchiveExists());
-
-    std::ofstream(dialog->Dialog().ArchivePath()) << "x;\r\n";
-    CountOneMore();
-    Click("registra");
-    EXPECT_EQ(Opened(world), QStringList{dir.filePath("ArchivioNumora.csv")});
-    EXPECT_TRUE(ProposedNames(world).isEmpty()) << "no report";
-}
-
-TEST_F(TillDialogTest, ArchiveThatCannotBeWrittenKeepsTheCount)
-{
-    fs::create_directory(dialog->Dialog().ArchivePath());  // a folder in the archive's place
-    QTest::keyClicks(Field("count50"), QStringLiteral("3"));
-    Type("note", QStringLiteral("chiusura"));
-    world.savePath = U16(ReportPath("report.html"));
-    Click("registra");
-
-    ASSERT_EQ(Texts(world).size(), 1);
-    EXPECT_TRUE(Texts(world)[0].contains(dir.filePath("ArchivioNumora.csv"))) << Texts(world)[0].toStdString();
-    EXPECT_TRUE(Texts(world)[0].contains(QStringLiteral("cartella")));
-    EXPECT_TRUE(ProposedNames(world).isEmpty()) << "no report after a failed recording";
-    EXPECT_EQ(Text("count50"), QStringLiteral("3"));
-    EXPECT_EQ(Text("total"), QStringLiteral("150,00"));
-    EXPECT_EQ(Text("note"), QStringLiteral("chiusura"));
-    EXPECT_TRUE(RegistraOn()) << "the user can try again";
 }
 
 // "REGISTRA" with the focus looks different from "REGISTRA" without it,
@@ -441,35 +287,11 @@ TEST_F(TillDialogTest, TheKeyTableLeavesItsRecords)
     }
 }
 
-TEST_F(TillDialogTest, ReportOntoTheArchiveIsRefused)
-{
-    // Refused, the save dialog comes back; a name without an extension
-    // takes the chosen type's.
-    QTest::keyClicks(Field("count5"), QStringLiteral("1"));
-    world.savePaths = {U16(dir.filePath("ArchivioNumora.csv")), U16(dir.filePath("rapporto"))};
-    Click("registra");
-    const std::string archive = Archive();
-    EXPECT_EQ(archive, "21/03/2021;09:05;;;;;5,00;;\r\n");
-    ASSERT_EQ(Texts(world).size(), 1);
-    EXPECT_TRUE(Texts(world)[0].contains(QStringLiteral("archivio")));
-    EXPECT_EQ(ProposedNames(world).size(), 2);
-    EXPECT_EQ(Opened(world), QStringList{dir.filePath("rapporto.html")});
-}
-
-TEST_F(TillDialogTest, ReportThatCannotBeWrittenIsNotOpened)
-{
-    world.savePath = U16(dir.filePath("missing-folder/report.html"));
-    Click("registra");
-    ASSERT_EQ(Texts(world).size(), 1);
-    EXPECT_TRUE(Texts(world)[0].contains(Q(*world.savePath)));
-    EXPECT_TRUE(Opened(world).isEmpty());
-}
-
 // Renders the sheet after a sale to numora_<W>x<H>.png in the working folder,
 // for a person to look at, and checks the amounts are drawn in pure blue.
 TEST_F(TillDialogTest, RendersAmountsInBlue)
 {
-    Sale(QStringLiteral("12,50"), QStringLiteral("20"));
+    Sale(*hands, u"12,50", u"20");
     Type("note", QStringLiteral("caffè"));
     const QImage shot = dialog->grab().toImage();
     shot.save(QStringLiteral("numora_%1x%2.png").arg(shot.width()).arg(shot.height()));
@@ -487,33 +309,21 @@ TEST_F(TillDialogTest, RendersAmountsInBlue)
     EXPECT_EQ(bluePixels("amount"), 0) << "amount keeps the default colour";
 }
 
-// Data exchange: writing the members back replaces only texts that differ
-// and runs no handler.
-TEST_F(TillDialogTest, UpdateDataWritesOnlyDifferencesAndStaysQuiet)
+// The behaviours every frame shares (tests/hands/sheet_tables.h), on the window.
+class FullEditionTable
+    : public SheetWindowTest<TillWindow, testing::TestWithParam<numora_test::Behaviour<till::CDeravDlg>>> {
+public:
+    FullEditionTable() : SheetWindowTest("Numora") {}
+    std::unique_ptr<TillWindow> MakeDialog() override { return std::make_unique<TillWindow>(numora::kRules, world); }
+};
+
+TEST_P(FullEditionTable, OnTheQtWindow)
 {
-    QLineEdit* count = Field("count200");
-    QTest::keyClicks(count, QStringLiteral("12"));
-    count->setCursorPosition(1);
-    QSignalSpy changes(count, &QLineEdit::textChanged);
-
-    dialog->Dialog().UpdateData(true);
-    dialog->Dialog().UpdateData(false);
-    EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(count->cursorPosition(), 1);
-
-    // A member that differs from its field is written, and the change
-    // notification it raises runs no handler: the row stays uncomputed.
-    QLineEdit* other = Field("count100");
-    other->blockSignals(true);
-    other->setText(QStringLiteral("9"));
-    dialog->Dialog().UpdateData(true);
-    other->setText(QString());
-    other->blockSignals(false);
-    QSignalSpy otherChanges(other, &QLineEdit::textChanged);
-    dialog->Dialog().UpdateData(false);
-    EXPECT_EQ(other->text(), QStringLiteral("9"));
-    EXPECT_EQ(otherChanges.count(), 1);
-    EXPECT_EQ(Text("value100"), QString());
+    GetParam().run(*hands);
+    EXPECT_TRUE(dialog->isVisible()) << "nothing in the table ends the sheet, Enter least of all";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shared, FullEditionTable, testing::ValuesIn(numora_test::kFullEdition),
+                         numora_test::BehaviourName());
 
 }  // namespace

@@ -168,11 +168,12 @@ inline void UpdateDataWritesOnlyDifferencesAndStaysQuiet(TillHands& h)
 {
     h.Type(Count("200"), u"12");
     h.PutCaret(Count("200"), 1);
+    h.Reach(Count("100"));  // a field written without the focus would show its start
     const int before = h.Writes();
     h.Dialog().UpdateData(true);
     h.Dialog().UpdateData(false);
     EXPECT_EQ(h.Writes(), before);
-    EXPECT_EQ(h.Caret(Count("200")).start, 1) << "a field left alone keeps its caret";
+    EXPECT_EQ(h.Caret(Count("200")).start, 1) << "a field not written keeps its caret";
     EXPECT_EQ(h.Caret(Count("200")).end, 1);
 
     // A member that differs from its field is written, and its change
@@ -479,7 +480,10 @@ struct BehaviourName {
     }
 };
 
-#define NUMORA_BEHAVIOUR(f) {#f, &f}
+#define NUMORA_BEHAVIOUR(f) \
+    {                       \
+#f, &f              \
+    }
 inline const Behaviour<till::CDeravDlg> kFullEdition[] = {
     NUMORA_BEHAVIOUR(ButtonStatesFollowEachEvent),
     NUMORA_BEHAVIOUR(EnterWalksTheFocusSequence),
