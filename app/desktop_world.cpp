@@ -1,6 +1,7 @@
 #include "app/desktop_world.h"
 
 #include "app/print_slip.h"
+#include "app/qt_text.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -31,11 +32,6 @@ namespace {
 
 // What the work's thread ends the wait with, told apart from a quit.
 constexpr int kWorkDone = 0x4e554d;
-
-QString Q(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
 
 // Whether the user's trash can take a file: its folders made where they are
 // missing, as the desktop makes them (a new account has none). Without

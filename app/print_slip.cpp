@@ -6,12 +6,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-namespace {
+#include "app/qt_text.h"
 
-QString Q(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
+namespace {
 
 // The page, open for drawing, in the printer's own units; the slip's
 // points are turned into them here.

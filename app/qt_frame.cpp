@@ -13,14 +13,10 @@
 #include <QShortcut>
 #include <algorithm>
 
+#include "app/qt_text.h"
 #include "dialog/field_colours.h"
 
 namespace {
-
-QString Q(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
 
 dialog::Rgb Rgb(const QColor& colour)
 {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/desktop_world.h"
+#include "app/qt_text.h"
 #include "tests/fake_world.h"
 
 using numora_test::FakeWorld;
@@ -20,10 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-inline QString Q(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
 inline std::u16string U16(const QString& text)
 {
     return text.toStdU16String();

@@ -72,8 +72,9 @@ public:
     }
     void Enter(bool control, bool shift) override
     {
-        QTest::keyClick(Target(), Qt::Key_Return,
-                        (control ? Qt::ControlModifier : Qt::NoModifier) | (shift ? Qt::ShiftModifier : Qt::NoModifier));
+        QTest::keyClick(
+            Target(), Qt::Key_Return,
+            (control ? Qt::ControlModifier : Qt::NoModifier) | (shift ? Qt::ShiftModifier : Qt::NoModifier));
     }
     void Tab(bool back) override
     {
