@@ -142,13 +142,14 @@ TEST(FolderSyncTest, ANewArchivesFolderIsSynced)
     ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
     const std::vector<ino_t> once{folder.st_ino};
 
-    // A report's first reading makes the archive, and its name durable.
+    // A report's reading makes no archive, and so syncs no folder.
     foldersSynced.clear();
     ASSERT_TRUE(archive::ReadArchive(archive, [](const archive::LineFields&) {}).ok());
-    EXPECT_EQ(foldersSynced, once) << "the archive a report made";
+    EXPECT_TRUE(foldersSynced.empty()) << "a report made the archive";
+    EXPECT_FALSE(std::filesystem::exists(archive));
 
-    // Its folder's sync fails: the archive stays, empty, and the count is
-    // not called recorded.
+    // The first append's folder sync fails: the archive stays, empty, and
+    // the count is not called recorded.
     failFolderSync = true;
     const archive::FileStatus failed = archive::AppendLine(archive, record);
     failFolderSync = false;
