@@ -1,11 +1,28 @@
 # One helper per kind of target keeps the folders' CMakeLists to a line each.
 
-# numora_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LAUNCHER <command...>])
+# numora_timeout(<test> <seconds>)
+# Every test has a time limit, a few times its usual length, so that one
+# that hangs fails in time rather than stalling the run. The sanitizers make
+# a program several times slower, and stretch every limit alike.
+function(numora_timeout test seconds)
+  set(scale 1)
+  if(NUMORA_SANITIZE OR NUMORA_TSAN)
+    set(scale 4)
+  endif()
+  math(EXPR limit "${seconds} * ${scale}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
+  set_property(GLOBAL APPEND PROPERTY NUMORA_TIMED_TESTS ${test})
+endfunction()
+
+# numora_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LAUNCHER <command...>]
+#             [TIMEOUT <seconds>] [LABELS <labels...>])
 # A GoogleTest program registered with CTest. GUI tests get a main that runs
 # a QApplication, and run on Qt's offscreen platform so they need no display.
 # A LAUNCHER starts the program (a virtual X server for a desktop theme).
+# TIMEOUT is its limit (numora_timeout), 30 s unless said: most take well
+# under a second, but under Wine a program takes a second or two to start.
 function(numora_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LAUNCHER;LABELS" ${ARGN})
   if(ARG_GUI)
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/gui/gui_main.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest)
@@ -22,8 +39,32 @@ function(numora_test name)
   # A test that skips (the machine cannot make what it needs) reads as
   # skipped, not as passed (tests/test_main.h).
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 30)
+  endif()
+  numora_timeout(${name} ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
   if(ARG_GUI)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;QT_ENABLE_HIGHDPI_SCALING=0")
   endif()
+endfunction()
+
+# numora_require_timeouts(<folder>)
+# Fails the configure when a test in the folder or below it was given no
+# limit through numora_timeout.
+function(numora_require_timeouts folder)
+  get_property(timed GLOBAL PROPERTY NUMORA_TIMED_TESTS)
+  get_property(tests DIRECTORY ${folder} PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    if(NOT test IN_LIST timed)
+      message(FATAL_ERROR "test ${test} has no time limit (numora_timeout)")
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS folders)
+    numora_require_timeouts(${sub})
+  endforeach()
 endfunction()
