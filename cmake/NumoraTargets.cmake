@@ -12,7 +12,24 @@ function(numora_timeout test seconds)
   math(EXPR limit "${seconds} * ${scale}")
   set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
   set_property(GLOBAL APPEND PROPERTY NUMORA_TIMED_TESTS ${test})
+  get_property(labels TEST ${test} PROPERTY LABELS)
+  if(WIN32 AND NOT "wine" IN_LIST labels)
+    numora_labels(${test} wine)
+  endif()
 endfunction()
+
+# numora_labels(<test> <labels...>)
+# What ctest picks tests by (ctest -L, the test presets): x86, the tests
+# also run for 32-bit Windows, whose build target x86_tests makes them;
+# setup, the setup file's, which needs scripts/windows.sh's packages; slow,
+# those that take more than ten seconds. Every test of the Windows build
+# runs under Wine and is labelled wine (numora_timeout).
+function(numora_labels test)
+  set_property(TEST ${test} APPEND PROPERTY LABELS ${ARGN})
+endfunction()
+if(NOT TARGET x86_tests)
+  add_custom_target(x86_tests)
+endif()
 
 # numora_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LAUNCHER <command...>]
 #             [TIMEOUT <seconds>] [LABELS <labels...>])
@@ -44,7 +61,10 @@ function(numora_test name)
   endif()
   numora_timeout(${name} ${ARG_TIMEOUT})
   if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    numora_labels(${name} ${ARG_LABELS})
+  endif()
+  if("x86" IN_LIST ARG_LABELS)
+    add_dependencies(x86_tests ${name})
   endif()
   if(ARG_GUI)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
