@@ -69,7 +69,7 @@ keys Escape alt+F4  # neither ends it in the middle of a record
 sleep 4
 xdotool search --name '^Numora 1.0$' >/dev/null 2>&1 || fail "Esc or Alt+F4 ended the program in the middle of a record"
 ! xdotool search --name '^(ATTENZIONE!!|Save As)$' >/dev/null 2>&1 || fail "a window came while the folder did not answer"
-wait "$asking" || fail "the window did not answer within 300 ms: $(cat "$scratch/answers")"
+wait "$asking" || fail "the window did not answer within a second: $(cat "$scratch/answers")"
 echo "stopped share, Numora.exe asked WM_NULL: $(tr -d '\r' <"$scratch/answers")"
 [ ! -s "$scratch/real/ArchivioNumora.csv" ] || fail "recorded while the folder did not answer"
 
