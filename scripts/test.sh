@@ -36,6 +36,10 @@ numora_preset asan build-asan
 # Where the window's thread and the work beside it meet. Qt is not built for
 # ThreadSanitizer: tests/qt_tsan.supp names the handovers of Qt's own that
 # it cannot see. Left out: the power-cut, shared-disk and namespace tests
-# (no window, already under the sanitizers above) and desktop_test, whose
-# real save dialog runs Qt's file-information thread.
+# (no window, already under the sanitizers above), odd_archive_test (one
+# thread, gigabytes read: minutes under ThreadSanitizer), and desktop_test
+# and print_queue_test, whose real save and print dialogs run Qt's
+# file-information thread, and for the same reason the two cases of
+# cashier_test and shared_archive_test with Qt's real save dialog
+# (CMakePresets.json's GTEST_FILTER).
 numora_preset tsan build-tsan
