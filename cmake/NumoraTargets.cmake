@@ -36,8 +36,10 @@ endif()
 # A GoogleTest program registered with CTest. GUI tests get a main that runs
 # a QApplication, and run on Qt's offscreen platform so they need no display.
 # A LAUNCHER starts the program (a virtual X server for a desktop theme).
-# TIMEOUT is its limit (numora_timeout), 30 s unless said: most take well
-# under a second, but under Wine a program takes a second or two to start.
+# TIMEOUT is its limit (numora_timeout), 30 s unless said (60 s under
+# Wine): most take well under a second, but Wine's server is shared by the
+# run's tests, and one's heavy file work holds the others up (24 s measured
+# beside odd_archive_test).
 function(numora_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LAUNCHER;LABELS" ${ARGN})
   if(ARG_GUI)
@@ -59,6 +61,9 @@ function(numora_test name)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 30)
+    if(WIN32)
+      set(ARG_TIMEOUT 60)
+    endif()
   endif()
   numora_timeout(${name} ${ARG_TIMEOUT})
   if(ARG_LABELS)
