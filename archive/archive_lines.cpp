@@ -37,9 +37,14 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const Patience& pa
             failure_ = FileStatus::Failure::Open;
             return;
         }
-        // No archive yet: it has no records. Reading makes nothing; the
-        // first record's append creates it.
+        // No archive yet: it has no records. Creating it empty is a
+        // courtesy; failing to do so loses nothing. Its name is made durable
+        // at once, as the first record's append would: a power cut cannot
+        // then take away a file a record went into.
         error_.clear();
+        std::error_code created;
+        if (OpenFile(path, os::File::Mode::Append, patience, created).isOpen())
+            (void)os::SyncFolderOf(path);
         return;
     }
     // The whole archive in one read where it fits a block: a short one

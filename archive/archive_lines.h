@@ -32,7 +32,7 @@ using LineFields = std::array<std::string_view, 8>;
 // holding it against writers meanwhile (waiting for it as `patience` says).
 // Lines may be of any length; a last line without a line end is not a line
 // yet, and a line holding a zero byte (a power cut's) is none. A missing
-// archive has no lines, and reading it makes no file.
+// archive is created empty, its name made durable, and has no lines.
 // A line longer than the block has its eight fields copied out whole for
 // the call, so this holds such a line; the report streams it instead.
 FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
@@ -66,8 +66,8 @@ inline constexpr std::size_t kFirstBlock = std::size_t{1} << 16;
 class ArchiveLines {
 public:
     // Opens the archive and holds it against writers until destroyed,
-    // waiting for it as `patience` says; a missing one has no lines and is
-    // not made.
+    // waiting for it as `patience` says; a missing one is created empty (its
+    // name made durable) and has no lines.
     explicit ArchiveLines(const std::filesystem::path& path, const Patience& patience = {});
 
     // The next complete line. False at the end of the archive (a last line

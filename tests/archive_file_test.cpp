@@ -565,13 +565,13 @@ TEST(ReadArchiveTest, LineByLine)
     }
 }
 
-// Reading makes nothing: only a record creates the archive.
-TEST(ReadArchiveTest, MissingArchiveHasNoLinesAndIsNotMade)
+TEST(ReadArchiveTest, MissingArchiveIsCreatedEmpty)
 {
     TempDir dir;
     const fs::path path = dir / "ArchivioNumora.csv";
     EXPECT_TRUE(ReadAll(path).empty());
-    EXPECT_FALSE(fs::exists(path));
+    ASSERT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
 }
 
 TEST(ReadArchiveTest, LongLinesAreReadWholeAndLoseNothingAfterThem)

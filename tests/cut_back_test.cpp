@@ -142,14 +142,13 @@ TEST(FolderSyncTest, ANewArchivesFolderIsSynced)
     ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
     const std::vector<ino_t> once{folder.st_ino};
 
-    // A report's reading makes no archive, and so syncs no folder.
+    // A report's first reading makes the archive, and its name durable.
     foldersSynced.clear();
     ASSERT_TRUE(archive::ReadArchive(archive, [](const archive::LineFields&) {}).ok());
-    EXPECT_TRUE(foldersSynced.empty()) << "a report made the archive";
-    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_EQ(foldersSynced, once) << "the archive a report made";
 
-    // The first append's folder sync fails: the archive stays, empty, and
-    // the count is not called recorded.
+    // Its folder's sync fails: the archive stays, empty, and the count is
+    // not called recorded.
     failFolderSync = true;
     const archive::FileStatus failed = archive::AppendLine(archive, record);
     failFolderSync = false;

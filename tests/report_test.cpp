@@ -386,14 +386,14 @@ TEST(WriteReportTest, HtmlEmptyCellsAndEmptyTotals)
               "</TABLE></BODY></HTML>");
 }
 
-// Reading makes nothing: only a record creates the archive.
-TEST(WriteReportTest, MissingArchiveIsReportedEmptyAndNotMade)
+TEST(WriteReportTest, MissingArchiveIsCreatedAndReportedEmpty)
 {
     TempDir dir;
     const fs::path archive = dir / "ArchivioNumora.csv";
     const fs::path out = dir / "report.csv";
     ASSERT_TRUE(WriteReport(archive, out, ReportKind::Csv, numora::kReport, kStamp).ok());
-    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(fs::is_regular_file(archive));
+    EXPECT_EQ(fs::file_size(archive), 0u);
     EXPECT_EQ(ReadBytes(out),
               "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
               "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;\r\n"
