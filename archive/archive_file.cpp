@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/leftover.h"
+#include "archive/repair.h"
 
 namespace archive {
 namespace {
@@ -61,12 +62,18 @@ std::error_code KeepTail(const os::File& from, os::Offset start, os::Offset end,
         if (last != '\n' && (e = kept.Write("\r\n")))
             return e;
         std::string block(kCopyBlock, '\0');
+        bool begun = false;  // the line ends of zero lines before the beginning are no part of it
         for (os::Offset at = start; at < end;) {
             const std::size_t want = static_cast<std::size_t>(std::min<os::Offset>(end - at, kCopyBlock));
             if (from.ReadAt(at, block.data(), want, e) != want)
                 return e ? e : std::make_error_code(std::errc::io_error);
             const auto keptEnd = std::remove(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(want), '\0');
-            if ((e = kept.Write(std::string_view(block.data(), static_cast<std::size_t>(keptEnd - block.begin())))))
+            std::string_view piece(block.data(), static_cast<std::size_t>(keptEnd - block.begin()));
+            if (!begun) {
+                piece.remove_prefix(std::min(piece.find_first_not_of("\r\n"), piece.size()));
+                begun = !piece.empty();
+            }
+            if ((e = kept.Write(piece)))
                 return e;
             at += static_cast<os::Offset>(want);
         }
@@ -98,44 +105,33 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
     if (openError)
         return fail(FileStatus::Failure::Open, openError);
 
-    os::Offset size = 0;
-    leftover::Shape tail;
-    char last = '\n';
-    if (std::error_code error = file.Size(size); error || (error = FindLeftover(file, size, tail, last)))
+    repair::Tail tail;
+    if (std::error_code error = file.Size(tail.size);
+        error || (error = FindLeftover(file, tail.size, tail.shape, tail.last)))
         return fail(FileStatus::Failure::Read, error);
 
-    // Where the record goes, what ends the leftover before it, and what
-    // went aside.
-    os::Offset at = size;
-    std::string_view lineEnd;
+    // Every field of a record is followed by ";".
+    const auto fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
+    repair::Plan plan = repair::Decide(tail, file.ownsEnd(), fields);
     std::filesystem::path keptAside;
-    const auto separators = static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
-    const leftover::Kind kind = leftover::KindOf(size, tail, separators);
-    if (kind == leftover::Kind::Beginning) {
+    std::error_code keepError;
+    if (plan.keeps()) {
         // What anyone typed is kept before anything else happens, or nothing
         // happens at all.
         const std::filesystem::path keptPath = KeptTailsPath(path);
-        if (const std::error_code error = KeepTail(file, tail.start, tail.dataEnd, keptPath, patience))
-            return fail(FileStatus::Failure::KeptTails, error);
-        if (file.ownsEnd())
+        if ((keepError = KeepTail(file, plan.keepFrom, plan.keepTo, keptPath, patience)))
+            plan = repair::IfNotKept(plan);
+        else if (plan.told)
             keptAside = keptPath;
     }
-    if (kind != leftover::Kind::None) {
-        if (!file.ownsEnd()) {
-            // On a line of its own, never cut: it may be a record another
-            // computer has just confirmed, seen before its end.
-            lineEnd = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
-        } else if (kind == leftover::Kind::Whole) {
-            at = tail.dataEnd;
-            lineEnd = "\r\n";
-        } else {
-            at = tail.start;
-        }
-        if (at < size) {
-            if (const std::error_code error = file.CutTo(at))
-                return fail(FileStatus::Failure::Write, error);
-        }
+    if (plan.action == repair::Action::Refuse)
+        return fail(FileStatus::Failure::KeptTails, keepError);
+    const os::Offset at = plan.at;
+    if (at < tail.size) {
+        if (const std::error_code error = file.CutTo(at))
+            return fail(FileStatus::Failure::Write, error);
     }
+    const std::string_view lineEnd = plan.lineEnd;
     std::string bytes;
     bytes.reserve(lineEnd.size() + line.size());
     bytes += lineEnd;
@@ -160,7 +156,7 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
     // The first record's archive must outlive a power cut as the record
     // does, whichever instance or report made the file, and whether or not
     // an earlier try at this sync failed.
-    if (tail.start == 0) {
+    if (tail.shape.start == 0) {
         if (const std::error_code error = os::SyncFolderOf(path))
             return rollBack(FileStatus::Failure::Sync, error);
     }

@@ -20,22 +20,19 @@ numora_install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++-
   binutils-mingw-w64-i686 wine wine64 wine32:i386 zip nsis imagemagick
 root="$PWD"
 
-# The icon drawer, and the shared-disk test that drives the Windows
-# appending program, from the Linux build.
-[ -f build/CMakeCache.txt ] || cmake -S . -B build
+# The icon drawer, and the Linux tools that Windows tests use (the
+# shared-disk test that drives the Windows appending program, the slow
+# folder), from the Linux build.
+[ -f build/CMakeCache.txt ] || cmake --preset default
 cmake --build build -j "$(nproc)" --target make_icons shared_disk_test slow_folder
 
-[ -f build-win/CMakeCache.txt ] || cmake -S . -B build-win \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNUMORA_ICON_TOOL="$root/build/res/make_icons"
-cmake --build build-win -j "$(nproc)"
-# The x86 half: the programs and the tests that differ by the machine's
-# word (the toolkit-free rules, the file layer, the dialogs).
-x86_tests="money_test totals_test record_test temporary_folder_test numora_rules_test editions_rules_test slip_test
-  archive_file_test report_test report_golden_test odd_archive_test dialog_test windows_file_test"
-[ -f build-win32/CMakeCache.txt ] || cmake -S . -B build-win32 \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DNUMORA_ICON_TOOL="$root/build/res/make_icons"
-# shellcheck disable=SC2086
-cmake --build build-win32 -j "$(nproc)" --target Numora Orvanta Raziz window_probe hold_file $x86_tests
+# CMakePresets.json's two Windows builds: everything for x64; for x86 the
+# programs and the tests labelled x86, which differ by the machine's word
+# (the toolkit-free rules, the file layer, the dialogs).
+[ -f build-win/CMakeCache.txt ] || cmake --preset windows
+cmake --build --preset windows -j "$(nproc)"
+[ -f build-win32/CMakeCache.txt ] || cmake --preset windows-x86
+cmake --build --preset windows-x86 -j "$(nproc)"
 
 # Each program needs only Windows' own DLLs, every one there since Windows 7.
 for program in build-win/editions/*.exe build-win32/editions/*.exe; do
@@ -85,24 +82,13 @@ ln -s "$scratch/network" "$WINEPREFIX/dosdevices/$letter:"
 "${no_override[@]}" wineserver -w 2>/dev/null || true
 export NUMORA_NETWORK_DRIVE="${letter^^}:"
 
-"${no_override[@]}" ctest --test-dir build-win --output-on-failure -j "$(nproc)"
-# The x86 programs under WOW64: those tests, and the key table's sales.
-"${no_override[@]}" env NUMORA_BLACKBOX_KEYS_ONLY=1 ctest --test-dir build-win32 --output-on-failure -j "$(nproc)" \
-  -R "^($(echo $x86_tests | tr ' ' '|')|windows_file_limit|windows_blackbox)\$"
-
-# Numora.exe on a shared folder whose server stops answering in the middle
-# of REGISTRA (slow_folder, in the test's own mount namespace and Wine).
-# Where the machine cannot mount it, it says so and is skipped; not in CI.
-"${no_override[@]}" bash tests/windows/stopped_share.sh wine "$root/build-win/tests/window_probe.exe" \
-  "$root/build-win/editions/Numora.exe" "$root/build/tests/slow_folder/slow_folder" || {
-  rc=$?
-  [ "$rc" -eq 77 ] && [ "${CI:-}" != true ] || exit "$rc"
-}
-
-# Four Windows tills appending to one archive on a disk that fills up, in a
-# Wine of the test's own, started inside the test's mount namespace.
-"${no_override[@]}" env NUMORA_WINDOWS_APPEND_LOOP="$root/build-win/tests/append_loop.exe" \
-  build/tests/crash/shared_disk_test
+# Every x64 test but the setup file's: among them Numora.exe on a share
+# that stops answering and four Windows tills filling one disk, which use
+# the Linux build's tools.
+"${no_override[@]}" ctest --preset windows -j "$(nproc)"
+# The x86 programs under WOW64: the tests labelled x86, and the key
+# table's sales.
+"${no_override[@]}" ctest --preset windows-x86 -j "$(nproc)"
 
 # The packages: the three programs of each kind without their debugging
 # data, and the read-me as Notepad opens it on every Windows: a UTF-8
@@ -127,6 +113,5 @@ setup="build-win/Numora-$version-setup.exe"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPROGRAMS64="$root/build-win/Numora-$version-win64" \
   -DPROGRAMS32="$root/build-win/Numora-$version-win32" \
   -DICON="$root/build-win/res/windows/numora/numora.ico" -DOUTFILE="$root/$setup" res/windows/setup.nsi
-"${no_override[@]}" bash tests/windows/setup_test.sh "$setup" "build-win/Numora-$version-win64" "$version" win64
-"${no_override[@]}" bash tests/windows/setup_test.sh "$setup" "build-win/Numora-$version-win32" "$version" win32
+"${no_override[@]}" ctest --preset windows-setup
 echo "Windows setup: $setup"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_lines.h"
+#include "archive/repair.h"
 #include "tests/test_files.h"
 
 namespace archive {
@@ -195,6 +196,13 @@ TEST(AppendLineTest, AppendsACompleteLine)
          "17/12/2026;10\r\n"},
         {"after zero bytes and a whole record", older + "\r\n" + zeros33 + older, older + "\r\n" + line,
          older + "\r\n"},
+        // A whole line of zero bytes before the end: a record whose length
+        // and line end reached the disk before its data, never confirmed.
+        {"after a whole line of zero bytes", older + "\r\n" + zeros33 + "\r\n", older + "\r\n" + line},
+        {"after a whole line of zero bytes and a beginning", older + "\r\n" + zeros33 + "\r\n17/12/2026;10",
+         older + "\r\n" + line, "17/12/2026;10\r\n"},
+        {"after a line whose data begins with zero bytes", older + "\r\n" + zeros33 + "5,00;nota;\r\n",
+         older + "\r\n" + line, "5,00;nota;\r\n"},
     };
     for (const AppendCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,6 +216,127 @@ TEST(AppendLineTest, AppendsACompleteLine)
         const fs::path kept = dir / "ArchivioNumora-interrotte.csv";
         EXPECT_EQ(fs::exists(kept) ? ReadBytes(kept) : "<missing>", c.kept);
         EXPECT_EQ(st.keptAside, c.kept == "<missing>" ? fs::path() : kept) << "the window is told where it went";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What the append does with the archive's end, decided without a file
+
+// The tail of an archive holding `bytes`, as the append finds it.
+repair::Tail TailOf(std::string_view bytes)
+{
+    leftover::BackwardScan scan;
+    if (bytes.empty() || scan.Take(0, bytes.data(), bytes.size()))
+        scan.AtStart();
+    return {static_cast<std::int64_t>(bytes.size()), scan.shape(), bytes.empty() ? '\n' : bytes.back()};
+}
+
+TEST(RepairPlanTest, WhatTheEndHoldsWhoOwnsItAndTheFieldCount)
+{
+    using repair::Action;
+    using repair::Plan;
+    const std::string older = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";
+    const std::int64_t o = static_cast<std::int64_t>(older.size());
+    const std::string record = older.substr(0, older.size() - 2), zeros(33, '\0'), begun = "17/12/2026;10",
+                      basic = "17/12/2026;10:15;3.347,00;";
+    const auto n = [](const std::string& bytes) { return static_cast<std::int64_t>(bytes.size()); };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ownsEnd;
+        std::size_t fields;
+        Plan plan;
+    };
+    const Case cases[] = {
+        {"an empty archive", "", true, 8, {.at = 0}},
+        {"whole records only", older, true, 8, {.at = o}},
+        {"whole records only, on a share", older, false, 8, {.at = o}},
+        {"zero bytes", older + zeros, true, 8, {.action = Action::TakeOffZeros, .at = o}},
+        {"zero bytes, on a share",
+         older + zeros,
+         false,
+         8,
+         {.action = Action::EndTheLine, .at = o + 33, .lineEnd = "\r\n"}},
+        {"a whole line of zero bytes", older + zeros + "\r\n", true, 8, {.action = Action::TakeOffZeros, .at = o}},
+        {"a whole line of zero bytes, on a share",
+         older + zeros + "\r\n",
+         false,
+         8,
+         {.action = Action::EndTheLine, .at = o + 35, .lineEnd = ""}},
+        {"a beginning",
+         older + begun,
+         true,
+         8,
+         {.action = Action::KeepAsideAndCut, .keepFrom = o, .keepTo = o + n(begun), .told = true, .at = o}},
+        {"a beginning, on a share: kept aside, never cut",
+         older + begun,
+         false,
+         8,
+         {.action = Action::EndTheLine, .keepFrom = o, .keepTo = o + n(begun), .at = o + n(begun), .lineEnd = "\r\n"}},
+        {"a beginning and its CR, on a share",
+         older + "a;\r",
+         false,
+         8,
+         {.action = Action::EndTheLine, .keepFrom = o, .keepTo = o + 2, .at = o + 3, .lineEnd = "\n"}},
+        {"a whole line of zero bytes and a beginning",
+         older + zeros + "\r\n" + begun,
+         true,
+         8,
+         {.action = Action::KeepAsideAndCut, .keepFrom = o, .keepTo = o + 35 + n(begun), .told = true, .at = o}},
+        {"a record with zero bytes inside",
+         older + "17/12/2026;10:16;;;;;5" + std::string(8, '\0') + ";nota;",
+         true,
+         8,
+         {.action = Action::KeepAsideAndCut, .keepFrom = o, .keepTo = o + 36, .told = true, .at = o}},
+        {"a whole record unended",
+         older + record,
+         true,
+         8,
+         {.action = Action::EndTheLine, .at = o + n(record), .lineEnd = "\r\n"}},
+        {"a whole record and its CR",
+         older + record + "\r",
+         true,
+         8,
+         {.action = Action::EndTheLine, .at = o + n(record), .lineEnd = "\r\n"}},
+        {"a whole record and zero bytes",
+         older + record + zeros,
+         true,
+         8,
+         {.action = Action::EndTheLine, .at = o + n(record), .lineEnd = "\r\n"}},
+        {"a whole record and its CR, on a share",
+         older + record + "\r",
+         false,
+         8,
+         {.action = Action::EndTheLine, .at = o + n(record) + 1, .lineEnd = "\n"}},
+        // The edition decides what a whole record is: the basic one's three
+        // fields are a beginning of the full one's eight.
+        {"the basic edition's whole record",
+         basic,
+         true,
+         3,
+         {.action = Action::EndTheLine, .at = n(basic), .lineEnd = "\r\n"}},
+        {"the basic edition's record before a full one",
+         basic,
+         true,
+         8,
+         {.action = Action::KeepAsideAndCut, .keepFrom = 0, .keepTo = n(basic), .told = true, .at = 0}},
+    };
+    const auto show = [](const Plan& p) {
+        return "action " + std::to_string(static_cast<int>(p.action)) + ", keep [" + std::to_string(p.keepFrom) + ", " +
+               std::to_string(p.keepTo) + ")" + (p.told ? " told" : "") + ", at " + std::to_string(p.at) +
+               ", line end of " + std::to_string(p.lineEnd.size());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Plan plan = repair::Decide(TailOf(c.bytes), c.ownsEnd, c.fields);
+        EXPECT_EQ(plan, c.plan) << show(plan);
+        // A beginning that cannot be kept aside stops everything; a plan
+        // that keeps nothing never fails that way.
+        const Plan notKept = repair::IfNotKept(plan);
+        if (c.plan.keeps())
+            EXPECT_EQ(notKept, Plan{Action::Refuse}) << show(notKept);
+        else
+            EXPECT_EQ(notKept, c.plan) << show(notKept);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "archive/report.h"
 #include "editions/numora/numora_rules.h"
 #include "tests/mounts.h"
+#include "tests/required.h"
 #include "tests/test_files.h"
 
 namespace archive {
@@ -56,7 +57,7 @@ TEST(DiskFullTest, AppendWritesTheWholeRecordOrNothing)
         TempDir dir;
         Mount disk;
         if (!disk.SmallDisk(dir.path(), 8))
-            GTEST_SKIP() << disk.why << ": a full disk cannot be made here";
+            NUMORA_SKIP_OUTSIDE_CI(disk.why << ": a full disk cannot be made here");
         const fs::path archive = dir / "ArchivioNumora.csv";
         const std::string before = ArchiveOf(2 * kPage - c.free, c.tail);
         WriteBytes(archive, before);
@@ -87,7 +88,7 @@ TEST(DiskFullTest, ReportThatDoesNotFitLeavesNoFile)
     TempDir dir;
     Mount disk;
     if (!disk.SmallDisk(dir.path(), 8))
-        GTEST_SKIP() << disk.why << ": a full disk cannot be made here";
+        NUMORA_SKIP_OUTSIDE_CI(disk.why << ": a full disk cannot be made here");
     // A report somewhat larger than the archive it is made of cannot fit
     // beside it on a disk the archive half fills.
     const fs::path archive = dir / "ArchivioNumora.csv";
@@ -114,7 +115,7 @@ TEST(ReadOnlyFolderTest, NothingIsWrittenAndTheArchiveStays)
     WriteBytes(archive, kRecord + "torn");
     Mount readOnly;
     if (!readOnly.ReadOnly(folder))
-        GTEST_SKIP() << readOnly.why << ": a read-only folder cannot be made here";
+        NUMORA_SKIP_OUTSIDE_CI(readOnly.why << ": a read-only folder cannot be made here");
 
     const FileStatus appended = AppendLine(archive, kRecord);
     EXPECT_EQ(appended.error, std::errc::read_only_file_system) << appended.error.message();
@@ -144,7 +145,7 @@ TEST(ArchiveUnderAnotherMountTest, IsNeverTheReport)
             WriteBytes(archive, kRecord);
         Mount alias;
         if (!alias.Bind(dir / "till", dir / "alias"))
-            GTEST_SKIP() << alias.why << ": a second name for a folder cannot be made here";
+            NUMORA_SKIP_OUTSIDE_CI(alias.why << ": a second name for a folder cannot be made here");
 
         for (const ReportKind kind : {ReportKind::Html, ReportKind::Csv}) {
             const FileStatus st =

@@ -63,15 +63,13 @@ public:
     ~File();
 
     [[nodiscard]] bool isOpen() const;
-    // Whether this instance holds it against the others. Not where the
-    // folder keeps no locks (NFS without its lock service, an SMB mount
-    // without byte-range locks): the file is used all the same, but its end
-    // may be another instance's.
-    [[nodiscard]] bool held() const { return held_ && local_; }
     // Whether the end this instance sees is the file's end, and stays so
-    // while it is open: held, on a disk of this computer. Through a network
-    // or FUSE folder another computer's record may already lie past the end
-    // seen here (and its lock hold only there), so such a file is never cut.
+    // while it is open: held against the others, on a disk of this computer.
+    // Not where the folder keeps no locks (NFS without its lock service, an
+    // SMB mount without byte-range locks): the file is used all the same,
+    // but its end may be another instance's. Through a network or FUSE
+    // folder another computer's record may already lie past the end seen
+    // here (and its lock hold only there), so such a file is never cut.
     [[nodiscard]] bool ownsEnd() const { return held_ && local_; }
 
     // Up to `size` bytes from the current place: how many came, 0 at the

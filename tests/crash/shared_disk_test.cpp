@@ -25,6 +25,7 @@
 #include "tests/crash/crash_record.h"
 #include "tests/crash/run_together.h"
 #include "tests/mounts.h"
+#include "tests/required.h"
 #include "tests/test_files.h"
 
 extern char** environ;
@@ -93,17 +94,17 @@ TEST(SharedDiskTest, TillsFillingOneDiskLoseNoConfirmedRecord)
     if (const char* windowsLoop = std::getenv("NUMORA_WINDOWS_APPEND_LOOP")) {
         // The namespace first, so the server started next lives in it.
         if (const std::string& why = numora_test::PrivateMounts(); !why.empty())
-            GTEST_SKIP() << why;
+            NUMORA_SKIP_OUTSIDE_CI(why);
         wine = std::make_unique<OwnWine>(dir / "wine");
         if (!wine->why.empty())
-            GTEST_SKIP() << wine->why;
+            NUMORA_SKIP_OUTSIDE_CI(wine->why);
         launcher = {{std::getenv("NUMORA_WINE") ? std::getenv("NUMORA_WINE") : "wine", windowsLoop}, true};
     }
     const fs::path folder = dir / "disk";
     fs::create_directory(folder);
     numora_test::Mount disk;
     if (!disk.SmallDisk(folder, 256))
-        GTEST_SKIP() << disk.why << ": a full disk cannot be made here";
+        NUMORA_SKIP_OUTSIDE_CI(disk.why << ": a full disk cannot be made here");
     const fs::path archive = folder / "ArchivioNumora.csv";
 
     const int rounds = launcher.windows ? 3 : 8;

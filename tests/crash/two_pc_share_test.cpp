@@ -234,6 +234,11 @@ TEST(TwoPcShareTest, EveryConfirmedRecordStaysWhateverEachPcSees)
             const int first = round++, second = round++;
             const std::vector<std::string> a = numora_test::RunTogether({till(0, first, 1)});
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // What the round is about: the second PC still sees the archive
+            // as it was before the first PC's record. Were sshfs to show it
+            // the new size, the round would pass without asking anything.
+            EXPECT_EQ(fs::file_size(share.pc[1] / folder / name), older.size() + tail.size())
+                << "sshfs showed the second PC the first one's record: nothing stale to be fooled by";
             const std::vector<std::string> b = numora_test::RunTogether({till(1, second, 1)});
             const std::set<RecordId> confirmed = Confirmed({a[0], b[0]}, {first, second});
             EXPECT_EQ(confirmed.size(), 2u);
@@ -291,6 +296,8 @@ TEST(TwoPcShareTest, AnArchiveTheOtherPcDeletedIsMadeAgain)
         ASSERT_GT(fs::file_size(mine), 0u);  // this PC has seen it
         ASSERT_GT(fs::file_size(share.pc[0] / folder / name), 0u);
         fs::remove(share.pc[0] / folder / name);  // the other PC deletes it
+        // What the round is about: this PC still sees the name it saw.
+        EXPECT_TRUE(fs::exists(mine)) << "sshfs showed this PC the deletion at once: nothing stale to be fooled by";
         const archive::FileStatus appended = archive::AppendLine(mine, line);
         ASSERT_TRUE(appended.ok()) << appended.error.message();
         EXPECT_EQ(numora_test::ReadBytes(share.served / folder / name), line);

@@ -240,10 +240,17 @@ TEST_F(SlowFolderTest, AStoppedShareIsWaitedForAndTheCountRecordedOnce)
         late = WaitingLine(window);
         toldWhileStopped = int(Texts(world).size());
     });
-    watch.At(7000ms, [&] { share.Go(); });
+    // The server answers again from a thread of its own: were the file
+    // work on the window's thread, its loop would be stuck on the share and
+    // the test would fail by the gaps measured, not hang.
     share.Stop();
+    std::thread server([&] {
+        std::this_thread::sleep_for(7000ms);
+        share.Go();
+    });
     Click("registra");
     watch.Done();
+    server.join();
 
     const QString folder = QString::fromStdString(share.mount.string());
     EXPECT_TRUE(early.contains(QStringLiteral("la cartella ") + folder + QStringLiteral(" non risponde")))

@@ -20,6 +20,7 @@
 #include "fake_world.h"
 #include "sheet_driver.h"
 #include "tests/mounts.h"
+#include "tests/required.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -238,7 +239,7 @@ TEST_P(WindowFaultTest, RecordThatCannotBeWrittenIsToldAndTheCountStays)
         fs::remove_all(folder);
     }
     if (!skipped.empty())
-        GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
+        NUMORA_SKIP_OUTSIDE_CI("not run here: " << testing::PrintToString(skipped));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, WindowFaultTest, testing::Values(kNumora, kOrvanta, kRaziz), EditionName);
@@ -330,7 +331,7 @@ TEST_P(TillFaultTest, ReportThatCannotBeWrittenIsToldAndNotOpened)
         fs::remove_all(dir / "out");
     }
     if (!skipped.empty())
-        GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
+        NUMORA_SKIP_OUTSIDE_CI("not run here: " << testing::PrintToString(skipped));
 }
 
 // A name under which the archive is chosen as the report, from the till's
@@ -427,7 +428,7 @@ TEST_P(TillFaultTest, ArchiveUnderAnotherNameIsRefusedAsTheReport)
         }
     }
     if (!skipped.empty())
-        GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
+        NUMORA_SKIP_OUTSIDE_CI("not run here: " << testing::PrintToString(skipped));
 }
 
 TEST_P(TillFaultTest, DeletionThatFailsIsToldAndTheArchiveStays)
@@ -484,7 +485,7 @@ TEST_P(TillFaultTest, DeletionThatFailsIsToldAndTheArchiveStays)
         fs::remove_all(archive);
     }
     if (!skipped.empty())
-        GTEST_SKIP() << "not run here: " << testing::PrintToString(skipped);
+        NUMORA_SKIP_OUTSIDE_CI("not run here: " << testing::PrintToString(skipped));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, TillFaultTest, testing::Values(kNumora, kOrvanta), EditionName);

@@ -578,18 +578,19 @@ if [ ! -f "$holder" ]; then
 elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
   boxes=0  # the boxes shown so far
   # Held for two seconds, less than REGISTRA waits: it records with no
-  # word, and the save dialog is the next window.
+  # word, and the save dialog is the next window. Let go by the test once
+  # the two seconds have passed, not by a timer of hold_file's own: on a
+  # busy machine that timer could run out before the key reached Numora.
   type_text 1
   keys ctrl+Return ctrl+Return ctrl+Return ctrl+Return   # note, cash, amount, REGISTRA
-  if hold deny-write 2000; then
+  if hold deny-write; then
     press_stamped
-    [ "$(cat "$scratch/held")" = h ] || fail "held 2 s: hold_file let go before REGISTRA was pressed"
-    # What is seen before hold_file says it lets go is seen while it holds.
+    pressed="$(date +%s%N)"
+    # Nothing is recorded and no window comes while it is held.
     early=""
-    for _ in $(seq 100); do
+    while [ $(($(date +%s%N) - pressed)) -lt 2000000000 ]; do
       cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept") || early+=" a record"
       ! xdotool search --name '^(Save As|ATTENZIONE!!)$' >/dev/null 2>&1 || early+=" a window"
-      [ "$(cat "$scratch/held")" = h ] || break
       [ -z "$early" ] || { fail "held 2 s:$early while the archive was held"; break; }
       sleep 0.2
     done
@@ -616,7 +617,7 @@ elif traced=+msgbox,+commdlg start Numora "Numora 1.0"; then
     box_says "Conteggio NON registrato: impossibile scrivere il file archivio"$'\n'"$till_win\\ArchivioNumora.csv"$'\n'"(il file è aperto in un altro programma)" starts ||
       fail "held: no box saying that the archive is open in another program"
     cmp -s "$till/ArchivioNumora.csv" <(printf '%s' "$kept") || fail "held: the archive changed"
-    wait "$asking" || fail "held: the window did not answer within 300 ms: $(cat "$scratch/answers")"
+    wait "$asking" || fail "held: the window did not answer within a second: $(cat "$scratch/answers")"
     echo "held archive, Numora.exe asked WM_NULL: $(cat "$scratch/answers")"
     if [ "$came" = "ATTENZIONE!!" ]; then
       keys Return

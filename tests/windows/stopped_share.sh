@@ -12,12 +12,19 @@
 # Needs root, /dev/fuse and an X display (scripts/windows.sh gives one).
 set -euo pipefail
 wine="$1" probe="$2" numora="$3" slow_folder="$4"
+# Skipped (77) where the machine cannot make the share; in CI (CI=true) that fails.
+skip() {
+  echo "$1"
+  [ "${CI:-}" != true ] || { echo "FAIL: must run in CI"; exit 1; }
+  exit 77
+}
 if [ -z "${NUMORA_OWN_MOUNTS:-}" ]; then
-  [ "$(id -u)" -eq 0 ] && [ -e /dev/fuse ] || { echo "needs root and /dev/fuse"; exit 77; }
+  [ "$(id -u)" -eq 0 ] && [ -e /dev/fuse ] || skip "needs root and /dev/fuse"
+  [ -x "$slow_folder" ] || { echo "FAIL: no $slow_folder (the Linux build's slow_folder)"; exit 1; }
   NUMORA_OWN_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
-[ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
-[ -d "${WINEPREFIX:-}" ] || { echo "no Wine prefix to start from (WINEPREFIX)"; exit 77; }
+[ -n "${DISPLAY:-}" ] || skip "no X display"
+[ -d "${WINEPREFIX:-}" ] || skip "no Wine prefix to start from (WINEPREFIX)"
 
 scratch="$(mktemp -d)"
 cp -a "$WINEPREFIX" "$scratch/wine"
@@ -62,7 +69,7 @@ keys Escape alt+F4  # neither ends it in the middle of a record
 sleep 4
 xdotool search --name '^Numora 1.0$' >/dev/null 2>&1 || fail "Esc or Alt+F4 ended the program in the middle of a record"
 ! xdotool search --name '^(ATTENZIONE!!|Save As)$' >/dev/null 2>&1 || fail "a window came while the folder did not answer"
-wait "$asking" || fail "the window did not answer within 300 ms: $(cat "$scratch/answers")"
+wait "$asking" || fail "the window did not answer within a second: $(cat "$scratch/answers")"
 echo "stopped share, Numora.exe asked WM_NULL: $(tr -d '\r' <"$scratch/answers")"
 [ ! -s "$scratch/real/ArchivioNumora.csv" ] || fail "recorded while the folder did not answer"
 

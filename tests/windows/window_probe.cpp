@@ -12,7 +12,11 @@
 //
 // Asks the window WM_NULL every 100 ms for that long, as Windows asks before
 // it calls a window not responding, and prints the longest it took to
-// answer; exits 0 when every answer came within 300 ms, 1 when not.
+// answer; exits 0 when every answer came within a second, 1 when not.
+// Windows greys out a window after 5 s without an answer, and a wait for a
+// file on the window's thread would keep it from answering for as long as
+// the wait (5 s for a held archive): a second tells the two apart, and a
+// busy machine's late turn of a few hundred milliseconds is neither.
 //
 //   window_probe --quit <title>
 //
@@ -32,7 +36,7 @@ namespace {
 
 int Answers(HWND window, DWORD during)
 {
-    constexpr UINT kPatience = 300;
+    constexpr UINT kPatience = 1000;
     const ULONGLONG end = GetTickCount64() + during;
     ULONGLONG longest = 0;
     int asked = 0, late = 0;
