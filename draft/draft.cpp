@@ -109,7 +109,7 @@ std::string NamePrefix(std::u16string_view folder, std::u16string_view edition)
     std::string name;
     for (const char16_t c : edition)
         name.push_back((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ? char(c)
-                                                                                                       : '_');
+                                                                                                        : '_');
     std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
     for (const char16_t c : folder) {
         for (const unsigned byte : {unsigned(c & 0xFF), unsigned(c >> 8)}) {

@@ -51,7 +51,8 @@ std::unique_ptr<Lock> Lock::Take(const std::filesystem::path& path)
         return nullptr;
     // Its holder may have removed the name just before letting go: a lock
     // on a file no longer at `path` holds nothing.
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(lock->m_fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
         held.st_dev != named.st_dev)
         return nullptr;

@@ -82,8 +82,8 @@ TEST(DraftReading, Table)
         {"a minute of 60", Signed(Replaced(body, " 18 32\n", " 18 60\n")), Reading::Damaged},
         {"a time of \"+5\"", Signed(Replaced(body, "saved 17", "saved +17")), Reading::Damaged},
         // Another program's.
-        {"another folder",
-         draft::Encode({u"/srv/cassa2", kEdition, kNow, {2027, 1, 3, 18, 32}, Sample().fields}), Reading::Foreign},
+        {"another folder", draft::Encode({u"/srv/cassa2", kEdition, kNow, {2027, 1, 3, 18, 32}, Sample().fields}),
+         Reading::Foreign},
         {"the folder in another case",
          draft::Encode({u"/srv/Cassa", kEdition, kNow, {2027, 1, 3, 18, 32}, Sample().fields}), Reading::Foreign},
         {"another edition", draft::Encode({kFolder, u"Orvanta", kNow, {2027, 1, 3, 18, 32}, {}}), Reading::Foreign},
