@@ -21,6 +21,8 @@
 
 #include <unistd.h>
 
+#include "draft/draft.h"
+
 namespace {
 
 QString Q(std::u16string_view text)
@@ -191,6 +193,11 @@ archive::Moment DesktopWorld::Now()
     std::tm local{};
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+std::filesystem::path DesktopWorld::DraftFolder()
+{
+    return draft::StateFolder();
 }
 
 void DesktopWorld::Await(const dialog::Errand& errand, const std::function<void()>& work)

@@ -19,7 +19,11 @@ class DesktopWorld final : public dialog::World {
 public:
     // The window that owns the message boxes and save dialogs, shows the
     // busy cursor and the waiting line.
-    void SetOwner(QWidget* window) { m_owner = window; }
+    void SetOwner(QWidget* window)
+    {
+        m_owner = window;
+        ShowLine(m_notice);  // one the dialog asked for as it was made
+    }
 
     bool KeyDown(dialog::Key key) override;
     dialog::Screen ScreenMeasures() override;
@@ -30,6 +34,12 @@ public:
     std::error_code Delete(std::u16string_view path, Removal how) override;
     std::u16string ProgramPath() override;
     archive::Moment Now() override;
+    std::filesystem::path DraftFolder() override;
+    void ShowNotice(std::u16string_view line) override
+    {
+        m_notice = line;
+        ShowLine(m_notice);
+    }
     void Await(const dialog::Errand& errand, const std::function<void()>& work) override;
 
 private:
@@ -38,6 +48,7 @@ private:
 
     QPointer<QWidget> m_owner;
     QPointer<QLabel> m_line;
+    std::u16string m_notice;
 };
 
 // The save dialog's type list as Qt names it: "Html file (*.html)".

@@ -43,6 +43,7 @@ void CDeravDlg::OnBnClickedRegistra()
         (void)m_world.Ask(dialog::kWarningCaption, dialog::RecordFailedText(appended), dialog::Buttons::Ok);
         return;
     }
+    Recorded();
     (void)m_world.Ask(u"Attenzione..",
                       u"Registrato: " + m_strTotal + u" in data: " + date + u" " + time + u" " + dialog::PathText(path),
                       dialog::Buttons::Ok);

@@ -69,6 +69,12 @@ public:
 
     [[nodiscard]] const Template& Resource() const { return m_resource; }
 
+    // How the window ended, as its frame tells it: the user closed it (Esc,
+    // Alt+F4, the close box), or the session is ending and the process may
+    // be stopped at any moment.
+    enum class End { Closed, SessionEnding };
+    virtual void OnEnd(End how) { (void)how; }
+
     // The tab stop after `from` in template order (before it, when
     // `previous`), going round; hidden and disabled controls are skipped.
     // `from` need not be a tab stop itself, nor enabled.
@@ -94,6 +100,8 @@ protected:
 
     // The message map: the handler for a notification, if any.
     virtual void OnCommand(int id, Notification code) = 0;
+    // After the message map has handled a notification.
+    virtual void AfterCommand() {}
 
     Controls& m_frame;
     World& m_world;

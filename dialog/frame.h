@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -127,6 +128,11 @@ public:
     [[nodiscard]] virtual std::u16string ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
+    // The folder of the user's own where the sheet being typed is kept as a
+    // draft; empty: none is kept.
+    [[nodiscard]] virtual std::filesystem::path DraftFolder() { return {}; }
+    // Shows a line across the foot of the window, or hides it when empty.
+    virtual void ShowNotice(std::u16string_view line) { (void)line; }
 
     // Runs `work` on a thread beside the window's and returns once it is
     // done. Meanwhile the window draws itself and answers the system, takes

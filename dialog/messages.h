@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "archive/archive_file.h"
+#include "archive/record.h"
 
 namespace dialog {
 
@@ -34,5 +35,10 @@ inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
 // held file is waited for). `record`: the work is a count being recorded.
 [[nodiscard]] std::u16string WaitingForHeldText(const std::filesystem::path& path, bool record);
 [[nodiscard]] std::u16string WaitingForFolderText(const std::filesystem::path& file, bool record, bool long_);
+
+// The line at the window's foot after a start brought back a count that
+// was on the sheet when the program last ended without a closing, saved at
+// `moment`: "Conteggio ripreso del 03/01/2027 alle 18:32: non ancora registrato".
+[[nodiscard]] std::u16string ResumedCountText(const archive::Moment& moment);
 
 }  // namespace dialog

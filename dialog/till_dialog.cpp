@@ -205,6 +205,7 @@ void CDeravDlg::OnBnClickedRegistra()
         Tell(dialog::RecordFailedText(appended));
         return;
     }
+    Recorded();  // before the save dialog, which may stay open for long
     (void)WriteReport();
     Enable(ids::kRegistra, false);
     Enable(ids::kResto, true);

@@ -71,8 +71,10 @@ void Keeper::Run()
             m_changed.wait(lock);
             continue;
         }
+        // A draft that goes goes at once: the count it held was recorded,
+        // and must not come back after a kill to be recorded twice.
         const auto due = std::min(m_last + kQuiet, m_first + kLongest);
-        if (!m_stop && !m_flush && std::chrono::steady_clock::now() < due) {
+        if (!m_stop && !m_flush && !m_pending->empty && std::chrono::steady_clock::now() < due) {
             m_changed.wait_until(lock, due);
             continue;
         }

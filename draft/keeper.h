@@ -34,7 +34,8 @@ public:
     Keeper& operator=(const Keeper&) = delete;
 
     // The sheet's fields now, at `moment` on the local clock; `empty`: it
-    // holds nothing typed, or only what is recorded, and the draft goes.
+    // holds nothing typed, or only what is recorded, and the draft goes
+    // without waiting for a pause.
     void Keep(std::vector<Field> fields, const archive::Moment& moment, bool empty);
     // Writes what is pending now and returns once it is on the disk: the
     // session is ending and the process may be stopped at any moment.
