@@ -13,6 +13,7 @@
 #include "archive/os/os.h"
 #include "dialog/field_colours.h"
 #include "dialog/till_dialog.h"
+#include "draft/draft.h"
 #include "win32/handles.h"
 #include "win32/program_folder.h"
 
@@ -174,8 +175,13 @@ public:
     void OnCommand(HWND, int id, HWND control, UINT code)
     {
         if (id == IDCANCEL && control == nullptr) {
-            // Esc, the close box, Alt+F4; never in the middle of a click's work.
-            m_ended = m_ended || !m_busy;
+            // Esc, the close box, Alt+F4; never in the middle of a click's
+            // work. Once the session is ending a close is not the user's.
+            if (m_ended || m_busy)
+                return;
+            m_ended = true;
+            if (!m_sessionEnding)
+                m_dialog->OnEnd(dialog::Dialog::End::Closed);
             return;
         }
         const dialog::Control* c = m_resource.Find(id);
@@ -247,6 +253,16 @@ public:
     }
 
     HICON OnQueryDragIcon(HWND) { return m_hIcon; }
+
+    // The session is ending (WM_QUERYENDSESSION, then WM_ENDSESSION), or its
+    // end was called off: the sheet's draft is written at once and kept,
+    // since the process may be stopped at any moment after.
+    void OnSessionEnding(bool ending)
+    {
+        m_sessionEnding = ending;
+        if (ending)
+            m_dialog->OnEnd(dialog::Dialog::End::SessionEnding);
+    }
 
     // The busy cursor stays over the window while a click waits.
     bool OnSetCursor() const
@@ -476,6 +492,8 @@ public:
     }
 
     std::u16string ProgramPath() override { return ProgramFilePath(); }
+    std::filesystem::path DraftFolder() override { return draft::StateFolder(); }
+    void ShowNotice(std::u16string_view line) override { ShowLine(std::u16string(line)); }
 
     archive::Moment Now() override
     {
@@ -530,6 +548,7 @@ private:
     SolidBrush m_lineBrush;
     bool m_busy = false;        // a click's work runs beside the window
     bool m_waitCursor = false;  // and has been long enough for the busy cursor
+    bool m_sessionEnding = false;
 };
 
 // The frame and its dialog, handed to the dialog procedure on creation and
@@ -575,6 +594,11 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return FALSE;
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
         return TRUE;
+    case WM_QUERYENDSESSION:
+        frame.OnSessionEnding(true);
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);  // the session may end
+        return TRUE;
+    case WM_ENDSESSION: frame.OnSessionEnding(wParam != FALSE); return TRUE;
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
     case WM_THEMECHANGED: frame.OnColoursChanged(message); return FALSE;  // the dialog manager sees them too
