@@ -49,6 +49,8 @@ public:
     std::vector<std::u16string> opened;        // every file handed to the desktop
     std::vector<Removal> removals;
     std::vector<std::u16string> waitingLines;  // one a wait: its line, as shown once it is due
+    std::filesystem::path draftFolder;         // empty: the sheet keeps no draft
+    std::vector<std::u16string> notices;       // every line shown at the window's foot, "" hides it
 
     bool KeyDown(dialog::Key key) override
     {
@@ -99,6 +101,8 @@ public:
     }
     std::u16string ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
+    std::filesystem::path DraftFolder() override { return draftFolder; }
+    void ShowNotice(std::u16string_view line) override { notices.emplace_back(line); }
     // On the desktop's thread beside the window, or on a thread of its own;
     // what the window would show once its line is due is kept.
     void Await(const dialog::Errand& errand, const std::function<void()>& work) override

@@ -4,10 +4,12 @@
 # through xdotool, ended hard and started again, what it records compared.
 #
 #   kept_count.sh qt <Numora>                  (on an X display: Qt's xcb)
-#   kept_count.sh wine <wine> <Numora.exe>     (WINEPREFIX: a prefix to copy)
+#   kept_count.sh wine <wine> <window_probe.exe> <Numora.exe>
+#                                              (WINEPREFIX: a prefix to copy)
 #
 # Qt's Numora is killed with SIGKILL; the Windows one with TerminateProcess
-# (Wine's taskkill /f). Pictures of the restored window go to $NUMORA_SHOTS.
+# (window_probe --terminate), whose restored fields and line at the foot
+# are read back too. Pictures of the restored window go to $NUMORA_SHOTS.
 set -euo pipefail
 [ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
 command -v xdotool >/dev/null && command -v import >/dev/null || { echo "needs xdotool and ImageMagick"; exit 77; }
@@ -32,19 +34,22 @@ qt)
   end_hard() { for p in $pids; do kill -9 "$p" 2>/dev/null || true; done; }
   ;;
 wine)
-  wine="$1"
-  cp "$2" "$till/Numora.exe"
+  wine="$1" probe="$2"
+  cp "$3" "$till/Numora.exe"
   [ -d "${WINEPREFIX:-}" ] || { echo "no Wine prefix to start from (WINEPREFIX)"; exit 77; }
   cp -a "$WINEPREFIX" "$scratch/wine"
   export WINEPREFIX="$scratch/wine" WINEDEBUG=-all
+  # No window manager on the virtual screen: Wine places its windows itself.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   local_app_data="$("$wine" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')"
   drafts="$("$wine" winepath -u "$local_app_data\\Numora\\Bozze" 2>/dev/null | tr -d '\r')"
   [ -n "$drafts" ] || { echo "FAIL: Wine names no %LOCALAPPDATA%"; exit 1; }
   run() { (cd "$till" && exec "$wine" Numora.exe >/dev/null 2>&1) & }
-  end_hard() { "$wine" taskkill /f /im Numora.exe >/dev/null 2>&1 || true; }
+  end_hard() { "$wine" "$probe" --terminate "$title" >/dev/null 2>&1 || true; }
   ;;
 *) echo "kept_count.sh qt|wine ..."; exit 2 ;;
 esac
+title="Numora 1.0"
 shots="${NUMORA_SHOTS:-$scratch/shots}"
 mkdir -p "$shots"
 archive="$till/ArchivioNumora.csv"
@@ -52,7 +57,6 @@ archive="$till/ArchivioNumora.csv"
 . "$(dirname "$0")/windows/xdo.sh"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-title="Numora 1.0"
 pids=""
 
 # Starts an instance; its window, a new one among the open ones, gets the keys.
@@ -114,6 +118,14 @@ ended
 [ "$(drafts_now)" -eq 1 ] || fail "the kill did not leave the draft"
 start
 import -window root "$shots/${frame}_restored.png"
+if [ "$frame" = wine ]; then
+  # The count field, the total and the frame's line at the foot (2000).
+  shown="$("$wine" "$probe" "$title" 1010 1040 2000 2>/dev/null | tr -d '\r' || true)"
+  grep -q '^1010 .* 3$' <<<"$shown" || fail "the 500 field was not restored: $shown"
+  grep -q '^1040 .* 1\.500,00$' <<<"$shown" || fail "the total was not restored: $shown"
+  grep -q '^2000 .* Conteggio ripreso del [0-9/]* alle [0-9:]*: non ancora registrato$' <<<"$shown" ||
+    fail "no line about the restored count: $shown"
+fi
 registra
 [ "$(records 1.500,00)" -eq 1 ] || fail "the restored count was not recorded as 1.500,00: $(cat "$archive")"
 drafts_are 0 || fail "the record left its draft"

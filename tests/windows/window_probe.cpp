@@ -13,7 +13,16 @@
 // Asks the window WM_NULL every 100 ms for that long, as Windows asks before
 // it calls a window not responding, and prints the longest it took to
 // answer; exits 0 when every answer came within 300 ms, 1 when not.
+//
+//   window_probe --terminate <title>
+//
+// Ends every process that shows a top-level window with that title by
+// TerminateProcess, as Task Manager's "End task" does when a program does
+// not answer: no message reaches it first. Exits 0 once they are gone, 2
+// when there was none.
 #include <windows.h>
+
+#include <vector>
 
 #include <cstdio>
 #include <cwchar>
@@ -42,10 +51,45 @@ int Answers(HWND window, DWORD during)
     return late == 0 && asked > 0 ? 0 : 1;
 }
 
+struct Search {
+    const wchar_t* title;
+    std::vector<DWORD> processes;
+};
+
+BOOL CALLBACK FoundWindow(HWND window, LPARAM search)
+{
+    auto* s = reinterpret_cast<Search*>(search);
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    DWORD process = 0;
+    if (std::wcscmp(title, s->title) == 0 && GetWindowThreadProcessId(window, &process) != 0)
+        s->processes.push_back(process);
+    return TRUE;
+}
+
+int Terminate(const wchar_t* title)
+{
+    Search search{title, {}};
+    EnumWindows(FoundWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.processes.empty())
+        return 2;
+    for (const DWORD id : search.processes) {
+        const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        if (process == nullptr)
+            return 1;
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 3 && std::wcscmp(argv[1], L"--terminate") == 0)
+        return Terminate(argv[2]);
     if (argc == 4 && std::wcscmp(argv[1], L"--answers") == 0) {
         const HWND window = FindWindowW(nullptr, argv[2]);
         if (window == nullptr) {
