@@ -44,6 +44,7 @@ wine)
   local_app_data="$("$wine" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')"
   drafts="$("$wine" winepath -u "$local_app_data\\Numora\\Bozze" 2>/dev/null | tr -d '\r')"
   [ -n "$drafts" ] || { echo "FAIL: Wine names no %LOCALAPPDATA%"; exit 1; }
+  rm -rf "$drafts"  # this copy's own: none from the prefix it was copied from
   run() { (cd "$till" && exec "$wine" Numora.exe >/dev/null 2>&1) & }
   end_hard() { "$wine" "$probe" --terminate "$title" >/dev/null 2>&1 || true; }
   ;;
@@ -117,7 +118,6 @@ cp "$(find "$drafts" -name '*.draft' | head -n 1)" "$scratch/good.draft"
 ended
 [ "$(drafts_now)" -eq 1 ] || fail "the kill did not leave the draft"
 start
-import -window root "$shots/${frame}_restored.png"
 if [ "$frame" = wine ]; then
   # The count field, the total and the frame's line at the foot (2000).
   shown="$("$wine" "$probe" "$title" 1010 1040 2000 2>/dev/null | tr -d '\r' || true)"
@@ -126,6 +126,8 @@ if [ "$frame" = wine ]; then
   grep -q '^2000 .* Conteggio ripreso del [0-9/]* alle [0-9:]*: non ancora registrato$' <<<"$shown" ||
     fail "no line about the restored count: $shown"
 fi
+sleep 2  # drawn whole, also on a busy machine
+import -window root "$shots/${frame}_restored.png"
 registra
 [ "$(records 1.500,00)" -eq 1 ] || fail "the restored count was not recorded as 1.500,00: $(cat "$archive")"
 drafts_are 0 || fail "the record left its draft"
@@ -173,6 +175,8 @@ held="$window_id"       # takes the newer, 1.000,00, and holds it
 start                   # takes the other one, 1.500,00
 registra
 [ "$(records 1.500,00)" -eq 2 ] || fail "the second start did not take the first instance's count: $(cat "$archive")"
+keys Escape  # the second one closes; the first one's window takes the keys again
+sleep 1
 xdotool windowfocus --sync "$held" 2>/dev/null || true
 sleep 0.5
 registra

@@ -118,9 +118,9 @@ int wmain(int argc, wchar_t** argv)
         RECT inside{};
         GetClientRect(control, &inside);
         MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&inside), 2);
-        wchar_t text[64] = {};
+        wchar_t text[256] = {};
         // GetWindowTextW gives no control's text across processes.
-        SendMessageW(control, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+        SendMessageW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
         std::printf("%d %ld %ld %ld %ld %ls\n", id, inside.left, inside.top, inside.right, inside.bottom, text);
     }
     const bool whole = r.left == 0 && r.top == 0 && r.right == W && r.bottom == H;
