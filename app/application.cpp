@@ -9,7 +9,6 @@
 #include <QTranslator>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,30 +62,21 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const DialogFacto
     dialog::Dialog& dialog = *frame->AttachedDialog();
 
     // An end the user did not choose is no closing: the sheet's draft is
-    // written at once and kept for the next start.
-    bool sessionEnding = false;
+    // written at once and kept for the next start. (Esc, Alt+F4 and the
+    // close box ask the dialog, which discards it.)
     QObject::connect(
-        &app, &QGuiApplication::commitDataRequest, &app,
-        [&](QSessionManager&) {
-            sessionEnding = true;
-            dialog.OnEnd(dialog::Dialog::End::SessionEnding);
-        },
+        &app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager&) { dialog.OnSessionEnding(true); },
         Qt::DirectConnection);
     std::unique_ptr<QSocketNotifier> endSignals;
     if (CatchEndSignals()) {
         endSignals = std::make_unique<QSocketNotifier>(g_endPipe[0], QSocketNotifier::Read);
         QObject::connect(endSignals.get(), &QSocketNotifier::activated, [&] {
-            // Ends here, whatever box is open: what a signal asks for.
-            dialog.OnEnd(dialog::Dialog::End::SessionEnding);
-            std::_Exit(0);
+            // Ends the program as a quit does: every loop ends, whatever box
+            // is open, once a record being written is back.
+            dialog.OnSessionEnding(true);
+            QCoreApplication::exit(0);
         });
     }
-    // Esc, Alt+F4 and the close box end the sheet through finished(); the
-    // session ending may instead quit the loop the window runs in.
-    QObject::connect(frame.get(), &QDialog::finished, [&] {
-        if (!sessionEnding)
-            dialog.OnEnd(dialog::Dialog::End::Closed);
-    });
     frame->exec();
     return 0;
 }

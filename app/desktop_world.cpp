@@ -1,5 +1,7 @@
 #include "app/desktop_world.h"
 
+#include "app/print_slip.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,23 +9,29 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
 
+#include "archive/os/os.h"
 #include "draft/draft.h"
 
 namespace {
+
+// What the work's thread ends the wait with, told apart from a quit.
+constexpr int kWorkDone = 0x4e554d;
 
 QString Q(std::u16string_view text)
 {
@@ -57,9 +65,9 @@ bool HasHomeTrash()
 }
 
 // Drops the user's input to every window while a click's work runs beside
-// the window's thread: keys, clicks and the wheel change nothing, and
-// neither Esc nor the close box ends the program in the middle of a record.
-// Drawing, the system's questions and timers go on.
+// the window's thread: keys, clicks and the wheel change nothing. Drawing,
+// the system's questions, timers and closing (which the dialog answers)
+// go on.
 class InputShield final : public QObject {
 public:
     InputShield() { QCoreApplication::instance()->installEventFilter(this); }
@@ -86,7 +94,6 @@ protected:
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease: return true;
-        case QEvent::Close: event->ignore(); return true;
         default: return false;
         }
     }
@@ -150,21 +157,17 @@ std::optional<dialog::SaveChoice> DesktopWorld::AskSavePath(const dialog::SaveCh
                               std::size_t(std::max<qsizetype>(0, chosen))};
 }
 
-void DesktopWorld::Open(std::u16string_view path)
+void DesktopOutside::Open(std::u16string_view path)
 {
     // A file URL, never a command line: the path cannot become a command.
+    // The desktop's services belong to the window's thread: handed over,
+    // not waited for, since nothing is done with their answer.
     const QUrl url = QUrl::fromLocalFile(Q(path));
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        QDesktopServices::openUrl(url);
-        return;
-    }
-    // The desktop's services belong to the window's thread, which goes on
-    // running its events while the work waits.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [url] { QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
+        QCoreApplication::instance(), [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
 }
 
-std::error_code DesktopWorld::Delete(std::u16string_view path, Removal how)
+std::error_code DesktopOutside::Delete(std::u16string_view path, Removal how)
 {
     // Into the desktop's trash, so a year of counts deleted by mistake can be
     // taken back; for good only when the user said so.
@@ -182,9 +185,11 @@ std::error_code DesktopWorld::Delete(std::u16string_view path, Removal how)
     return error;
 }
 
-std::u16string DesktopWorld::ProgramPath()
+std::filesystem::path DesktopWorld::ProgramPath()
 {
-    return QCoreApplication::applicationFilePath().toStdU16String();
+    // Not applicationFilePath(): it is text, and empty for a folder whose
+    // name is not, or whose path is longer than the system gives out.
+    return archive::os::ProgramFile();
 }
 
 archive::Moment DesktopWorld::Now()
@@ -200,68 +205,53 @@ std::filesystem::path DesktopWorld::DraftFolder()
     return draft::StateFolder();
 }
 
-void DesktopWorld::Await(const dialog::Errand& errand, const std::function<void()>& work)
+std::unique_ptr<slip::Printer> DesktopWorld::AskPrinter(std::u16string_view documentName)
 {
-    using namespace std::chrono;
-    const steady_clock::time_point start = steady_clock::now();
-    const InputShield shield;
-    QEventLoop loop;
-    std::thread beside([&] {
-        work();
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
-    bool busy = false;
-    QTimer tick;
-    tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const dialog::Errand::Shown shown = errand.At(duration_cast<milliseconds>(steady_clock::now() - start));
-        if (shown.busy && !busy)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        busy = busy || shown.busy;
-        ShowLine(shown.line);
-    });
-    tick.start();
-    loop.exec();
-    beside.join();
-    tick.stop();
-    if (busy)
-        QGuiApplication::restoreOverrideCursor();
-    ShowLine({});
+    return AskQtPrinter(m_owner, Q(documentName));
 }
 
-void DesktopWorld::ShowLine(const std::u16string& line)
+void DesktopWorld::Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick)
 {
-    if (!m_owner)
-        return;
-    if (line.empty()) {
-        if (m_line)
-            m_line->hide();
-        return;
+    // What the work's thread shares with this one. Kept alive by the thread
+    // too, since a program that ends does not wait for a folder that never
+    // answers. The window's thread looks for the work's end itself: no Qt
+    // event crosses between the two threads.
+    struct Beside {
+        DesktopOutside outside;
+        std::atomic<bool> done{false};
+    };
+    const auto beside = std::make_shared<Beside>();
+    const InputShield shield;
+    std::thread thread([beside, work] {
+        work(beside->outside);
+        beside->done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    bool overdue = false;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (beside->done)
+            loop.exit(kWorkDone);
+        else
+            overdue = tick(std::chrono::milliseconds(clock.elapsed()));
+    });
+    ticks.start();
+    const int ended = loop.exec();
+    if (ended != kWorkDone) {
+        // The program is asked to end (every event loop of the thread is
+        // told to quit, and none runs again): it waits here for the work,
+        // which may be writing a record, or until the work is overdue.
+        while (!beside->done && !overdue)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!beside->done) {
+            thread.detach();
+            std::quick_exit(ended);
+        }
     }
-    if (!m_line) {
-        // The desktop's own tooltip colours: a pair that reads on light,
-        // dark and high-contrast themes alike.
-        m_line = new QLabel(m_owner);
-        m_line->setObjectName(QStringLiteral("waitingLine"));
-        m_line->setAutoFillBackground(true);
-        m_line->setBackgroundRole(QPalette::ToolTipBase);
-        m_line->setForegroundRole(QPalette::ToolTipText);
-        m_line->setWordWrap(true);
-        m_line->setMargin(m_line->fontMetrics().height() / 2);
-        QFont font = m_line->font();
-        font.setBold(true);
-        m_line->setFont(font);
-    }
-    const QString text = Q(line);
-    if (m_line->text() != text)
-        m_line->setText(text);
-    // Across the foot of the window, over whatever lies there while it waits.
-    const int width = m_owner->width();
-    const int height = m_line->heightForWidth(width);
-    m_line->setGeometry(0, m_owner->height() - height, width, height);
-    m_line->raise();
-    m_line->show();
+    thread.join();
 }
 
 QStringList FilterNames(const std::vector<dialog::FileFilter>& filters)

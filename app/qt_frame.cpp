@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 
 #include "dialog/field_colours.h"
@@ -145,6 +147,14 @@ QtFrame::QtFrame(const dialog::Template& resource, QWidget* parent)
         if (auto* label = qobject_cast<QLabel*>(Control(c.id)); label && c.buddy)
             label->setBuddy(Control(c.buddy));
     ColourSheetFields();
+    // Ctrl+P prints the sheet from whichever control has the focus; no
+    // control's own keys see it.
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    print->setObjectName(QStringLiteral("printShortcut"));
+    connect(print, &QShortcut::activated, this, [this] {
+        if (m_dialog)
+            m_dialog->OnKey(dialog::NavKey::Print, {});
+    });
 }
 
 void QtFrame::ColourSheetFields()
@@ -301,6 +311,50 @@ void QtFrame::Place(const dialog::layout::Geometry& geometry)
 void QtFrame::Invalidate()
 {
     update();
+}
+
+void QtFrame::ShowWaiting(bool busy, std::u16string_view line)
+{
+    if (busy != m_waitCursor) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+        m_waitCursor = busy;
+    }
+    if (line.empty()) {
+        if (m_waitingLine)
+            m_waitingLine->hide();
+        return;
+    }
+    if (!m_waitingLine) {
+        // The desktop's own tooltip colours: a pair that reads on light,
+        // dark and high-contrast themes alike.
+        m_waitingLine = new QLabel(this);
+        m_waitingLine->setObjectName(QStringLiteral("waitingLine"));
+        m_waitingLine->setAutoFillBackground(true);
+        m_waitingLine->setBackgroundRole(QPalette::ToolTipBase);
+        m_waitingLine->setForegroundRole(QPalette::ToolTipText);
+        m_waitingLine->setWordWrap(true);
+        m_waitingLine->setMargin(m_waitingLine->fontMetrics().height() / 2);
+        QFont font = m_waitingLine->font();
+        font.setBold(true);
+        m_waitingLine->setFont(font);
+    }
+    const QString text = Q(line);
+    if (m_waitingLine->text() != text)
+        m_waitingLine->setText(text);
+    // Across the foot of the window, over whatever lies there while it waits.
+    const int height = m_waitingLine->heightForWidth(width());
+    m_waitingLine->setGeometry(0, this->height() - height, width(), height);
+    m_waitingLine->raise();
+    m_waitingLine->show();
+}
+
+void QtFrame::reject()
+{
+    if (!m_dialog || m_dialog->OnClose())
+        QDialog::reject();
 }
 
 void QtFrame::keyPressEvent(QKeyEvent* event)

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QHash>
 
+class QLabel;
+
 #include "dialog/basic_dialog.h"
 #include "dialog/dialog.h"
 #include "dialog/frame.h"
@@ -33,6 +35,10 @@ public:
     void SetFocus(int id, bool selectAll) override;
     void Place(const dialog::layout::Geometry& geometry) override;
     void Invalidate() override;
+    void ShowWaiting(bool busy, std::u16string_view line) override;
+
+    // Esc and the close box end the sheet when the dialog lets them.
+    void reject() override;
 
 protected:
     // Hands the frame its dialog and runs its initialisation; Detach before
@@ -55,6 +61,8 @@ private:
     const dialog::Template& m_resource;
     dialog::Dialog* m_dialog = nullptr;
     QHash<int, QWidget*> m_controls;
+    QLabel* m_waitingLine = nullptr;  // made the first time a wait is told
+    bool m_waitCursor = false;
 };
 
 // A frame together with the dialog it shows: TillWindow for the full and

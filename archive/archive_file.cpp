@@ -90,6 +90,9 @@ FileStatus AppendLine(const std::filesystem::path& path, std::string_view line, 
     // try its buffered bytes again when closed, after the rollback below.
     // Held alone from finding the end to the sync, so a cut-back takes off
     // this instance's bytes only, never a record another one confirmed.
+    // No folder known to the program: nothing is made anywhere else.
+    if (path.empty())
+        return fail(FileStatus::Failure::Open, std::make_error_code(std::errc::no_such_file_or_directory));
     std::error_code openError;
     const os::File file = OpenFile(path, os::File::Mode::Append, patience, openError);
     if (openError)

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include "archive/line_bytes.h"
@@ -50,9 +51,13 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const Patience& pa
     // takes a small block that stays in the cache, a year's the full one.
     // Not cleared: a block is only looked at as far as it was read, and the
     // chunk past that is cleared at each read.
+    // Its size known, it is read to there and no further: no call is spent
+    // on being told it ended.
     os::Offset size = 0;
+    if (!file_.Size(size))
+        size_ = size;
     const std::size_t wanted =
-        file_.Size(size) ? kBlockSize : static_cast<std::size_t>(std::min<os::Offset>(size, kBlockSize)) + 1;
+        size_ < 0 ? kBlockSize : static_cast<std::size_t>(std::min<os::Offset>(size_, kBlockSize));
     capacity_ = std::clamp(wanted, kFirstBlock, kBlockSize);
     block_ = std::make_unique_for_overwrite<char[]>(capacity_ + kChunk);
     std::memset(block_.get(), 0, kChunk);
@@ -75,7 +80,10 @@ bool ArchiveLines::NextLine(ArchiveLine& line)
     std::size_t closed = 0;
     bool markup = false, zero = false;
     for (std::size_t offset = 0;; offset += kChunk) {
-        if (!Fill(offset))
+        const Filled filled = Fill(offset);
+        if (filled == Filled::Full)
+            return PassOver(line);
+        if (filled == Filled::End)
             return false;
         const std::size_t valid = std::min(end_ - begin_ - offset, kChunk);
         const std::uint64_t read = valid == kChunk ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
@@ -121,45 +129,150 @@ void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed,
     line.closed = closed;
     line.markup = markup;
     line.zero = zero;
+    line.whole = true;
     begin_ += feed + 1;
 }
 
 // Makes the block hold a whole chunk from `offset` past the line's start, or
-// all that is left of the archive; false when nothing is left there.
-bool ArchiveLines::Fill(std::size_t& offset)
+// all that is left of the archive: End when nothing is left there, Full when
+// the line runs past the block.
+ArchiveLines::Filled ArchiveLines::Fill(std::size_t offset)
 {
-    while (end_ - begin_ - offset < kChunk && !atEnd_)
-        Refill();
-    return begin_ + offset < end_;
+    while (end_ - begin_ - offset < kChunk && !atEnd_) {
+        if (!Refill())
+            return Filled::Full;
+    }
+    return begin_ + offset < end_ ? Filled::Chunk : Filled::End;
 }
 
-void ArchiveLines::Refill()
+// False when the line being read fills the whole block.
+bool ArchiveLines::Refill()
 {
-    // The start of a line that runs past the block moves to its front; a
-    // line longer than the block makes the block grow.
+    // The start of a line that runs past the block moves to its front.
     if (begin_ > 0) {
         std::memmove(block_.get(), block_.get() + begin_, end_ - begin_);
         end_ -= begin_;
+        blockAt_ += static_cast<os::Offset>(begin_);
         begin_ = 0;
     }
-    if (end_ == capacity_) {
-        const std::size_t grown = capacity_ * 2;
-        std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(grown + kChunk);
-        std::memcpy(bigger.get(), block_.get(), end_);
-        block_ = std::move(bigger);
-        capacity_ = grown;
+    if (end_ == capacity_)
+        return false;
+    const os::Offset at = blockAt_ + static_cast<os::Offset>(end_);
+    std::size_t want = capacity_ - end_;
+    if (size_ >= 0)
+        want = static_cast<std::size_t>(std::clamp<os::Offset>(size_ - at, 0, static_cast<os::Offset>(want)));
+    std::size_t got = 0;
+    if (want > 0) {
+        std::error_code error;
+        got = file_.ReadAt(at, block_.get() + end_, want, error);
+        if (error)
+            Failed(error);
     }
-    std::error_code error;
-    const std::size_t got = file_.Read(block_.get() + end_, capacity_ - end_, error);
-    if (error) {
-        failure_ = FileStatus::Failure::Read;
-        error_ = error;
-    }
-    if (got == 0)
+    // Fewer bytes than asked for come only at the end.
+    if (got < want || want == 0 || (size_ >= 0 && at + static_cast<os::Offset>(got) >= size_))
         atEnd_ = true;
     end_ += got;
     // The search reads a chunk at a time, so up to a chunk past the end.
     std::memset(block_.get() + end_, 0, kChunk);
+    return true;
+}
+
+void ArchiveLines::Failed(std::error_code error)
+{
+    failure_ = FileStatus::Failure::Read;
+    error_ = error ? error : std::make_error_code(std::errc::io_error);
+    atEnd_ = true;
+    begin_ = end_;
+}
+
+// A line that fills the block from its start: searched a block at a time
+// for its end, its first eight ";" and a zero byte, each block let go once
+// searched. One that ends in the block after all is handed over as any
+// other; a longer one by where its fields lie.
+bool ArchiveLines::PassOver(ArchiveLine& line)
+{
+    const char* const block = block_.get();
+    const os::Offset lineAt = blockAt_ + static_cast<os::Offset>(begin_);
+    std::array<os::Offset, kFields> separators{};
+    std::size_t closed = 0;
+    bool zero = false, letGo = false;
+    char before = '\0';  // the byte before the block, once one was let go
+    for (std::size_t p = begin_;;) {
+        const char* const from = block + p;
+        const std::size_t left = end_ - p;
+        const auto* feed = static_cast<const char*>(std::memchr(from, '\n', left));
+        const char* const stop = feed ? feed : from + left;
+        // A zero byte makes no record: the rest only needs its end.
+        zero = zero || std::memchr(from, '\0', static_cast<std::size_t>(stop - from)) != nullptr;
+        for (const char* q = from; !zero && closed < kFields;) {
+            q = static_cast<const char*>(std::memchr(q, ';', static_cast<std::size_t>(stop - q)));
+            if (q == nullptr)
+                break;
+            separators[closed++] = blockAt_ + (q - block);
+            ++q;
+        }
+        if (feed != nullptr) {
+            const std::size_t at = static_cast<std::size_t>(feed - block);
+            const char last = at > p ? feed[-1] : before;
+            const os::Offset textEnd = blockAt_ + static_cast<os::Offset>(at) - (last == '\r' ? 1 : 0);
+            if (!letGo) {
+                bool markup = false;
+                for (const char* c = block + begin_; c < feed && !markup; ++c)
+                    markup = *c == '&' || *c == '<' || *c == '>' || *c == '"';
+                for (std::size_t k = 0; k < closed; ++k)
+                    ends_[k] = static_cast<std::size_t>(separators[k] - lineAt);
+                Hand(line, at - begin_, closed, markup, zero);
+                return true;
+            }
+            os::Offset fieldAt = lineAt;
+            for (std::size_t k = 0; k < kFields; ++k) {
+                const os::Offset to = k < closed ? separators[k] : textEnd;
+                longStart_[k] = fieldAt;
+                longEnd_[k] = std::max(fieldAt, to);
+                fieldAt = std::min(to + 1, textEnd);
+            }
+            line.text = {};
+            line.fields = {};
+            line.closed = closed;
+            line.markup = true;
+            line.zero = zero;
+            line.whole = false;
+            begin_ = at + 1;
+            return true;
+        }
+        if (atEnd_) {
+            begin_ = end_;
+            return false;  // a last line without its line end is not a line yet
+        }
+        before = block[end_ - 1];
+        blockAt_ += static_cast<os::Offset>(end_);
+        begin_ = end_ = 0;
+        letGo = true;
+        p = 0;
+        (void)Refill();
+    }
+}
+
+std::uint64_t ArchiveLines::FieldSize(std::size_t k) const
+{
+    return static_cast<std::uint64_t>(longEnd_[k] - longStart_[k]);
+}
+
+bool ArchiveLines::ReadField(std::size_t k, const std::function<void(std::string_view)>& take)
+{
+    if (!piece_)
+        piece_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    for (os::Offset at = longStart_[k]; at < longEnd_[k];) {
+        const std::size_t want = static_cast<std::size_t>(std::min<os::Offset>(longEnd_[k] - at, kBlockSize));
+        std::error_code error;
+        if (file_.ReadAt(at, piece_.get(), want, error) != want) {
+            Failed(error);
+            return false;
+        }
+        take(std::string_view(piece_.get(), want));
+        at += static_cast<os::Offset>(want);
+    }
+    return true;
 }
 
 FileStatus ArchiveLines::status() const
@@ -173,8 +286,20 @@ FileStatus ReadArchive(const std::filesystem::path& path, const std::function<vo
                        const Patience& patience)
 {
     ArchiveLines lines(path, patience);
-    for (ArchiveLine line; lines.Next(line);)
-        onLine(line.fields);
+    for (ArchiveLine line; lines.Next(line);) {
+        if (line.whole) {
+            onLine(line.fields);
+            continue;
+        }
+        std::array<std::string, std::tuple_size_v<LineFields>> copies;
+        LineFields fields;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            if (!lines.ReadField(k, [&](std::string_view piece) { copies[k] += piece; }))
+                return lines.status();
+            fields[k] = copies[k];
+        }
+        onLine(fields);
+    }
     return lines.status();
 }
 

@@ -1,9 +1,13 @@
 // The archive read back line by line through one large block, the way every
 // report reads it: lines of any length, their fields found in the same pass
-// that finds their ends, nothing copied.
+// that finds their ends, nothing copied. A line longer than the block is
+// never held: it is passed over once to find its end and its fields, and
+// the fields wanted are read again from the file in pieces. So the memory
+// stays a few blocks whatever the archive holds.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <filesystem>
@@ -29,6 +33,8 @@ using LineFields = std::array<std::string_view, 8>;
 // Lines may be of any length; a last line without a line end is not a line
 // yet, and a line holding a zero byte (a power cut's) is none. A missing
 // archive is created empty, its name made durable, and has no lines.
+// A line longer than the block has its eight fields copied out whole for
+// the call, so this holds such a line; the report streams it instead.
 FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,
                        const Patience& patience = {});
 
@@ -43,6 +49,10 @@ struct ArchiveLine {
     std::size_t closed = 0;  // how many fields a ";" closed, at most eight
     bool markup = false;     // the line holds "&", "<", ">" or a double quote
     bool zero = false;       // the line holds a zero byte: no record (leftover.h)
+    // False for a line longer than the block: `text` and `fields` are then
+    // empty, `markup` unknown (taken as true), and the fields are read with
+    // ArchiveLines::FieldSize and ReadField.
+    bool whole = true;
 };
 
 // The block size the report reads and writes with: large enough that a
@@ -68,19 +78,33 @@ public:
     // Whether the archive was opened and read to its end without a fault.
     [[nodiscard]] FileStatus status() const;
 
+    // Of the last line handed over when it was not whole: the bytes of its
+    // field `k`, and those bytes read again from the archive, handed to
+    // `take` in pieces of at most a block. False when reading failed; the
+    // reading of the archive then ends, and status() says why.
+    [[nodiscard]] std::uint64_t FieldSize(std::size_t k) const;
+    [[nodiscard]] bool ReadField(std::size_t k, const std::function<void(std::string_view)>& take);
+
 private:
     static constexpr std::size_t kFields = std::tuple_size_v<LineFields>;
     static constexpr std::size_t kChunk = kBytesPastLine;  // bytes searched at once
 
+    enum class Filled { Chunk, End, Full };
     [[nodiscard]] bool NextLine(ArchiveLine& line);
-    [[nodiscard]] bool Fill(std::size_t& offset);
-    void Refill();
+    [[nodiscard]] Filled Fill(std::size_t offset);
+    [[nodiscard]] bool Refill();
     void Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup, bool zero);
+    [[nodiscard]] bool PassOver(ArchiveLine& line);
+    void Failed(std::error_code error);
 
     std::filesystem::path path_;
     FileStatus::Failure failure_ = FileStatus::Failure::None;
     std::error_code error_;  // before file_, which is opened into it
     os::File file_;
+    // The archive's size when opened: reading stops there, without a call
+    // to find the end. -1 when the system could not say.
+    os::Offset size_ = -1;
+    os::Offset blockAt_ = 0;         // where in the archive block_ starts
     std::unique_ptr<char[]> block_;  // capacity_ bytes and one chunk more to search past the end
     std::size_t capacity_ = 0;
     std::size_t end_ = 0;    // end of the bytes read
@@ -89,6 +113,10 @@ private:
     // fills up to eight slots past the ones taken, found or not.
     std::size_t ends_[2 * kFields] = {};
     bool atEnd_ = false;
+    // The last line passed over, longer than the block: where each of its
+    // fields starts and ends in the archive.
+    std::array<os::Offset, kFields> longStart_{}, longEnd_{};
+    std::unique_ptr<char[]> piece_;  // a block for ReadField
 };
 
 }  // namespace archive

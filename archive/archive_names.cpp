@@ -5,31 +5,41 @@
 
 namespace archive {
 
-ProgramPlace SplitProgramPath(std::u16string_view programPath)
+ProgramPlace SplitProgramPath(const std::filesystem::path& programPath)
 {
-    std::size_t cut = programPath.size();
-    while (cut > 0 && !os::IsSeparator(programPath[cut - 1]))
+    // Split in the system's own characters, never converted: a folder's name
+    // need not be text.
+    using Native = std::filesystem::path::string_type;
+    const Native& path = programPath.native();
+    std::size_t cut = path.size();
+    while (cut > 0 && !os::IsSeparator(static_cast<char16_t>(path[cut - 1])))
         --cut;
     ProgramPlace place;
+    place.known = cut > 0;
     if (cut > 0)
-        place.folder = programPath.substr(0, cut - 1);
-    const std::u16string_view fileName = programPath.substr(cut);
+        place.folder = Native(path, 0, cut - 1);
+    const Native fileName(path, cut);
     // A program file here has no extension; its whole name names its archive.
-    place.baseName = fileName.substr(0, fileName.find(u'.'));
+    place.baseName = os::ShownText(fileName.substr(0, fileName.find('.')));
     return place;
 }
 
-std::filesystem::path FileBeside(std::u16string_view folder, std::u16string_view name)
+std::filesystem::path FileBeside(const std::filesystem::path& folder, std::u16string_view name)
 {
-    std::u16string joined(folder);
-    joined += os::kSeparator;
-    joined += name;
-    return std::filesystem::path(joined);
+    std::filesystem::path::string_type joined = folder.native();
+    joined += static_cast<std::filesystem::path::value_type>(os::kSeparator);
+    joined += std::filesystem::path(name).native();
+    return std::filesystem::path(std::move(joined));
+}
+
+std::filesystem::path FileBeside(const ProgramPlace& place, std::u16string_view name)
+{
+    return place.known ? FileBeside(place.folder, name) : std::filesystem::path();
 }
 
 std::filesystem::path ArchivePath(const ProgramPlace& place)
 {
-    return FileBeside(place.folder, u"Archivio" + place.baseName + u".csv");
+    return FileBeside(place, u"Archivio" + place.baseName + u".csv");
 }
 
 namespace {

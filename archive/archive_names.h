@@ -9,17 +9,26 @@
 
 namespace archive {
 
-// The program file's folder and base name.
+// The program file's folder and base name. The folder keeps the system's
+// own bytes (a name that is not text included); the base name is text, its
+// bytes that are not shown as U+FFFD.
 struct ProgramPlace {
-    std::u16string folder;    // without a trailing separator; empty when the path has none
-    std::u16string baseName;  // the file name up to its first dot, or all of it without a dot
+    std::filesystem::path folder;  // without a trailing separator; empty at a disk's root
+    std::u16string baseName;       // the file name up to its first dot, or all of it without a dot
+    // Whether the path named the folder at all: not when it is empty (the
+    // system could not tell it) or a bare file name.
+    bool known = false;
 };
-[[nodiscard]] ProgramPlace SplitProgramPath(std::u16string_view programPath);
+[[nodiscard]] ProgramPlace SplitProgramPath(const std::filesystem::path& programPath);
 
 // A file named `name` in `folder`, joined with the platform's separator.
-[[nodiscard]] std::filesystem::path FileBeside(std::u16string_view folder, std::u16string_view name);
+[[nodiscard]] std::filesystem::path FileBeside(const std::filesystem::path& folder, std::u16string_view name);
+// A file named `name` beside the program; empty when its folder is not
+// known, so that nothing is ever made anywhere else.
+[[nodiscard]] std::filesystem::path FileBeside(const ProgramPlace& place, std::u16string_view name);
 
-// "Archivio" + base name + ".csv" beside the program.
+// "Archivio" + base name + ".csv" beside the program; empty when its folder
+// is not known.
 [[nodiscard]] std::filesystem::path ArchivePath(const ProgramPlace& place);
 
 // The basic edition's archive, whatever its program is called.

@@ -24,8 +24,18 @@ struct Moment {
 void AppendLatin1(std::string& out, std::u16string_view text);
 [[nodiscard]] std::string Latin1(std::u16string_view text);
 
-// One archive line: every field followed by ";", then CR LF. A ";" or a line
-// break inside a field would split the record, so they become "." and a blank.
+// Appends a text as the archive and the reports hold it: one byte a
+// character, as an Italian Windows writes its files (code page 1252). Latin-1's
+// letters are their own byte; the 27 characters Windows-1252 adds in
+// 0x80..0x9F (the euro sign, typographic quotes and dashes, the ellipsis, ...)
+// are its bytes there, which every browser shows for a page declared
+// ISO-8859-1. Anything else, the C1 controls U+0080..U+009F included, is "?".
+void AppendArchiveText(std::string& out, std::u16string_view text);
+[[nodiscard]] std::string ArchiveText(std::u16string_view text);
+
+// One archive line: every field followed by ";", then CR LF, each field
+// through ArchiveText. A ";" or a line break inside a field would split the
+// record, so they become "." and a blank.
 [[nodiscard]] std::string RecordLine(std::initializer_list<std::u16string_view> fields);
 
 // An amount as the archive stores it: empty for "0,00", else the display form.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "archive/archive_lines.h"
 #include "archive/os/os.h"
@@ -177,8 +178,12 @@ public:
         }
     }
 
-    void Line(const ArchiveLine& line)
+    void Line(const ArchiveLine& line, ArchiveLines& lines)
     {
+        if (!line.whole) {
+            LongLine(lines);
+            return;
+        }
         // Made whole at once: an array filled in a loop is first cleared.
         const auto& f = line.fields;
         const auto& c = columns_.field;
@@ -187,18 +192,19 @@ public:
         // and read straight as cents; any other text takes the general way.
         std::size_t textBytes = line.text.size();
         unsigned regrouped = 0;  // bit i: cell i is no longer in the block
-        for (std::size_t k = 0; k < sums_.size(); ++k) {
+        for (std::size_t k = 0; k < totals_.size(); ++k) {
             std::string_view& cell = cells[kFirstAmount + k];
-            double value = 0;
-            if (!cell.empty() && !sheet::ParseCanonicalAmount(cell, value)) {
-                value = sheet::ParseAmount(cell);
+            std::int64_t cents = 0;
+            if (!cell.empty() && !sheet::ParseCanonicalCents(cell, cents)) {
+                totals_[k].AddValue(sheet::ParseAmount(cell));
                 regrouped_[k].clear();
                 sheet::AppendFormattedAmount(regrouped_[k], cell);
                 cell = regrouped_[k];
                 textBytes += cell.size();
                 regrouped |= 1u << (kFirstAmount + k);
+            } else {
+                totals_[k].AddCents(cents);
             }
-            sums_[k] += value;
         }
         anyLine_ = true;
         if (html_)
@@ -215,11 +221,12 @@ public:
         // the decimal point, then regrouped; nothing without rows.
         std::array<std::string, 3> totals;
         for (std::size_t k = 0; anyLine_ && k < totals.size(); ++k) {
-            std::string fixed = sheet::FixedTwo(sums_[k]);
+            std::string fixed = totals_[k].Fixed();
             std::replace(fixed.begin(), fixed.end(), '.', ',');
             sheet::AppendFormattedAmount(totals[k], fixed);
         }
-        const std::string date = Latin1(stamp.date), time = Latin1(stamp.time), note = Latin1(stamp.note);
+        const std::string date = ArchiveText(stamp.date), time = ArchiveText(stamp.time),
+                          note = ArchiveText(stamp.note);
         if (html_) {
             HeadRow(columns_.htmlTotalHeads);
             const std::string_view opens[] = {"<TR><TH align=\"center\">",    "</TH><TH align = \"center\">",
@@ -244,6 +251,124 @@ public:
     }
 
 private:
+    // A column's total, in whole cents: exact however many rows there are.
+    // Beside it the plain sum of the values, which is what is left to show
+    // once the cents would leave 64 bits (92 million billion euros).
+    struct Total {
+        std::int64_t cents = 0;
+        double sum = 0;
+        bool exact = true;
+
+        void AddCents(std::int64_t more)
+        {
+            sum += static_cast<double>(more) / 100.0;
+            exact = !__builtin_add_overflow(cents, more, &cents) && exact;
+        }
+        void AddValue(double value)
+        {
+            sum += value;
+            std::int64_t more = 0;
+            exact = sheet::CentsOf(value, more) && !__builtin_add_overflow(cents, more, &cents) && exact;
+        }
+        // "%0.2f" of the total.
+        [[nodiscard]] std::string Fixed() const { return exact ? sheet::FixedTwoCents(cents) : sheet::FixedTwo(sum); }
+    };
+
+    // A line longer than the block, its fields read again from the archive:
+    // short ones whole, as any line's; a long one in pieces, an amount
+    // twice (its value and its grouping first, then its text).
+    void LongLine(ArchiveLines& lines)
+    {
+        constexpr std::uint64_t kHeld = std::uint64_t{1} << 16;
+        struct Cell {
+            std::uint64_t size = 0;
+            bool held = false;
+            std::string text;  // when held: as shown
+            sheet::AmountPieces amount;
+        };
+        std::array<Cell, 6> cells;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            Cell& cell = cells[i];
+            const std::size_t field = static_cast<std::size_t>(columns_.field[i]);
+            const bool isAmount = i >= kFirstAmount && i < kFirstAmount + totals_.size();
+            cell.size = lines.FieldSize(field);
+            cell.held = cell.size <= kHeld;
+            if (cell.held) {
+                std::string raw;
+                if (!lines.ReadField(field, [&](std::string_view piece) { raw += piece; }))
+                    return;
+                if (!isAmount) {
+                    cell.text = std::move(raw);
+                    continue;
+                }
+                Total& total = totals_[i - kFirstAmount];
+                std::int64_t cents = 0;
+                if (raw.empty() || sheet::ParseCanonicalCents(raw, cents)) {
+                    total.AddCents(cents);
+                    cell.text = std::move(raw);
+                } else {
+                    total.AddValue(sheet::ParseAmount(raw));
+                    sheet::AppendFormattedAmount(cell.text, raw);
+                }
+            } else if (isAmount) {
+                if (!lines.ReadField(field, [&](std::string_view piece) { cell.amount.Take(piece); }))
+                    return;
+                totals_[i - kFirstAmount].AddValue(cell.amount.Value());
+            }
+        }
+        anyLine_ = true;
+
+        if (html_)
+            out_.Append("<TR>");
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            Cell& cell = cells[i];
+            if (html_) {
+                if (cell.size == 0) {
+                    out_.Append("<TD>&nbsp</TD>");
+                    continue;
+                }
+                out_.Append(i + 1 == cells.size() ? std::string_view(kLeft.text, kLeft.size)
+                                                  : std::string_view(kCenter.text, kCenter.size));
+            }
+            if (cell.held) {
+                Long(cell.text);
+            } else if (i >= kFirstAmount && i < kFirstAmount + totals_.size()) {
+                sheet::AmountPieces::Regroup regroup(cell.amount);
+                std::string shown;
+                regroup.Start(shown);
+                Long(shown);
+                const std::size_t field = static_cast<std::size_t>(columns_.field[i]);
+                (void)lines.ReadField(field, [&](std::string_view piece) {
+                    shown.clear();
+                    regroup.Piece(shown, piece);
+                    Long(shown);
+                });
+                shown.clear();
+                regroup.End(shown);
+                Long(shown);
+            } else {
+                (void)lines.ReadField(static_cast<std::size_t>(columns_.field[i]),
+                                      [&](std::string_view piece) { Long(piece); });
+            }
+            out_.Append(html_ ? "</TD>" : ";");
+        }
+        out_.Append(html_ ? "</TR>" : "\r\n");
+    }
+
+    // Text of any length put out a bounded piece at a time, escaped in the
+    // HTML.
+    void Long(std::string_view text)
+    {
+        constexpr std::size_t kPiece = std::size_t{1} << 16;
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            const std::string_view piece = text.substr(at, kPiece);
+            if (html_)
+                out_.AppendEscaped(piece);
+            else
+                out_.Append(piece);
+        }
+    }
+
     // The longest a row's markup around its texts can be: "<TR>", six cells
     // of at most "<TD align=\"center\">" and "</TD>", "</TR>".
     static constexpr std::size_t kHtmlRowMarkup = 4 + 6 * (19 + 5) + 5;
@@ -325,7 +450,7 @@ private:
     BlockWriter& out_;
     const bool html_;
     const ReportColumns& columns_;
-    std::array<double, 3> sums_{};
+    std::array<Total, 3> totals_{};
     bool anyLine_ = false;
     std::array<std::string, 3> regrouped_;  // amounts not yet in the display form
     struct Run {
@@ -388,26 +513,35 @@ FileStatus WriteReport(const std::filesystem::path& archivePath, const std::file
         return isArchive();
     }
 
-    BlockWriter out(file);
-    ReportWriter report(out, kind, columns);
-    report.Head();
-    // Held against writers while read: no half of another till's record.
-    ArchiveLines lines(archivePath, patience);
-    // Once a write failed the report is lost; reading on would not save it.
-    for (ArchiveLine line; !out.error() && lines.Next(line);)
-        report.Line(line);
-    report.Tail(stamp);
-    const std::error_code written = out.Finish();
-    const std::error_code closed = file.Close();
-    const FileStatus read = lines.status();
-    if (!read.ok() || written || closed) {
+    // The memory is a few blocks whatever the archive holds; should even
+    // that be refused, the report is not made, and the user is told so.
+    try {
+        BlockWriter out(file);
+        ReportWriter report(out, kind, columns);
+        report.Head();
+        // Held against writers while read: no half of another till's record.
+        ArchiveLines lines(archivePath, patience);
+        // Once a write failed the report is lost; reading on would not save it.
+        for (ArchiveLine line; !out.error() && lines.Next(line);)
+            report.Line(line, lines);
+        report.Tail(stamp);
+        const std::error_code written = out.Finish();
+        const std::error_code closed = file.Close();
+        const FileStatus read = lines.status();
+        if (!read.ok() || written || closed) {
+            std::error_code ignored;
+            std::filesystem::remove(outPath, ignored);  // a partial report would mislead
+            if (!read.ok())
+                return read;
+            return FileStatus{Failure::Write, written ? written : closed, outPath};
+        }
+        return FileStatus::Ok();
+    } catch (const std::bad_alloc&) {
+        (void)file.Close();
         std::error_code ignored;
-        std::filesystem::remove(outPath, ignored);  // a partial report would mislead
-        if (!read.ok())
-            return read;
-        return FileStatus{Failure::Write, written ? written : closed, outPath};
+        std::filesystem::remove(outPath, ignored);
+        return FileStatus{Failure::Write, std::make_error_code(std::errc::not_enough_memory), outPath};
     }
-    return FileStatus::Ok();
 }
 
 }  // namespace archive

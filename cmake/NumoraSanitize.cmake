@@ -3,8 +3,17 @@
 #                    UndefinedBehaviorSanitizer (gcc or clang)
 #   NUMORA_FUZZ      the same, plus libFuzzer coverage (clang), for the
 #                    fuzz targets of tests/fuzz
+#   NUMORA_TSAN      every target under ThreadSanitizer, for where the
+#                    window's thread and the work beside it meet
 option(NUMORA_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(NUMORA_FUZZ "Build the fuzz targets as libFuzzer programs (clang)" OFF)
+option(NUMORA_TSAN "Build everything with ThreadSanitizer" OFF)
+
+if(NUMORA_TSAN)
+  set(numora_tsan -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${numora_tsan})
+  add_link_options(${numora_tsan})
+endif()
 
 if(NUMORA_SANITIZE OR NUMORA_FUZZ)
   set(numora_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -14,7 +14,7 @@ CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const BasicE
 
 std::filesystem::path CDeravDlg::ArchivePath() const
 {
-    return archive::FileBeside(m_strFolder, m_edition.archiveName);
+    return archive::FileBeside(WhereProgramIs(), m_edition.archiveName);
 }
 
 void CDeravDlg::OnCommand(int id, dialog::Notification code)
@@ -33,9 +33,10 @@ void CDeravDlg::OnBnClickedRegistra()
     const std::u16string time = archive::TimeText(moment);
     // The total as the last count change left it, which is what the field shows.
     const std::string line = archive::RecordLine({date, time, m_strTotal});
-    const dialog::Errand errand(dialog::Errand::Job::Record, path, m_archiveWait);
-    archive::FileStatus appended;
-    m_world.Await(errand, [&] { appended = archive::AppendLine(path, line, errand.patience()); });
+    const archive::FileStatus appended =
+        Run(dialog::Errand::Job::Record, path, [path, line](const archive::Patience& patience, dialog::Outside&) {
+            return archive::AppendLine(path, line, patience);
+        });
     if (!appended.keptAside.empty())
         (void)m_world.Ask(dialog::kWarningCaption, dialog::InterruptedCountText(appended.keptAside),
                           dialog::Buttons::Ok);

@@ -1,6 +1,7 @@
 #include "dialog/dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dialog {
 
@@ -30,14 +31,65 @@ void Dialog::Command(int id, Notification code)
         m_parkedAt = 0;  // a click or a key put it on a control
         return;
     }
+    // No handler runs in the middle of another's file work: the sheet
+    // catches up once the work is back.
+    if (m_busy) {
+        if (code == Notification::KillFocus &&
+            std::find(m_leftWhileBusy.begin(), m_leftWhileBusy.end(), id) == m_leftWhileBusy.end())
+            m_leftWhileBusy.push_back(id);
+        return;
+    }
     if (code == Notification::Change)
         m_written.erase(id);  // the user's text now
     OnCommand(id, code);
     AfterCommand();
 }
 
+bool Dialog::OnClose()
+{
+    return !m_busy;
+}
+
+void Dialog::Await(const std::shared_ptr<const Errand>& errand, std::function<void(Outside&)> work)
+{
+    std::vector<std::u16string> before;
+    for (const Binding& b : m_bindings)
+        before.push_back(m_frame.Text(b.id));
+    m_busy = true;
+    m_leftWhileBusy.clear();
+    m_world.Await(work, [&](std::chrono::milliseconds elapsed) {
+        const Errand::Shown shown = errand->At(elapsed);
+        m_frame.ShowWaiting(shown.busy, shown.line);
+        return errand->Overdue(elapsed);
+    });
+    m_frame.ShowWaiting(false, {});
+    m_busy = false;
+    CatchUp(before);
+}
+
+void Dialog::CatchUp(const std::vector<std::u16string>& textsBefore)
+{
+    // A text that changed meanwhile is handled as a change now, and a field
+    // left meanwhile as left now: as if told after the work.
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        const int id = m_bindings[i].id;
+        if (m_frame.Text(id) != textsBefore[i])
+            Command(id, Notification::Change);
+    }
+    const std::vector<int> left = std::exchange(m_leftWhileBusy, {});
+    for (int id : left)
+        if (m_frame.Focus() != id)
+            Command(id, Notification::KillFocus);
+}
+
 void Dialog::OnKey(NavKey key, KeysHeld held)
 {
+    if (m_busy)
+        return;
+    if (key == NavKey::Print) {
+        OnPrint();
+        return;
+    }
     const int place = FocusPlace();
     if (key == NavKey::Tab) {
         MoveFocus(NextTabStop(place, held.shift));

@@ -22,6 +22,10 @@ Errand::Shown Errand::At(std::chrono::milliseconds elapsed) const
     Shown shown{elapsed >= kBusyAfter, {}};
     if (elapsed < kLineAfter)
         return shown;
+    if (m_job == Job::Printing) {
+        shown.line = WaitingForPrinterText(m_file.u16string());
+        return shown;
+    }
     std::filesystem::path held;
     {
         const std::lock_guard lock(m_mutex);

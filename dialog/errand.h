@@ -16,8 +16,9 @@ class Errand {
 public:
     // What the work is for, which the waiting line tells: a record (which
     // lands once the folder answers), a report, the archive's deletion, the
-    // archive opened with the desktop's program.
-    enum class Job { Record, Report, Removal, Opening };
+    // archive opened with the desktop's program, a slip sent to a printer
+    // (the printer's name in place of the file).
+    enum class Job { Record, Report, Removal, Opening, Printing };
 
     // `file` is the one the work is about; `patience` how long it waits
     // for files another program holds, from now.
@@ -36,6 +37,9 @@ public:
         std::u16string line;
     };
     [[nodiscard]] Shown At(std::chrono::milliseconds elapsed) const;
+    // Whether the work has run past the click's deadline: a program being
+    // ended stops waiting for it then.
+    [[nodiscard]] bool Overdue(std::chrono::milliseconds elapsed) const { return elapsed >= m_length; }
 
     // How soon the busy cursor and the waiting line appear.
     static constexpr std::chrono::milliseconds kBusyAfter{300};

@@ -7,9 +7,11 @@
 // named like a function that <windows.h> turns into a macro.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +19,8 @@
 #include <vector>
 
 #include "archive/record.h"
-#include "dialog/errand.h"
 #include "dialog/layout.h"
+#include "slip/print.h"
 
 namespace dialog {
 
@@ -95,11 +97,32 @@ public:
     virtual void Place(const layout::Geometry& geometry) = 0;
     // Has the whole window drawn again.
     virtual void Invalidate() = 0;
+
+    // While a click's work runs beside the window: the busy cursor over the
+    // window when `busy`, and `line` across its foot (none when empty).
+    virtual void ShowWaiting(bool busy, std::u16string_view line) = 0;
 };
 
-// The world outside the window: keys, screen, questions, the desktop's files
-// and clock, and the work a click hands to a thread beside the window's.
-// Called on the window's thread, except where a member says otherwise.
+// What the work beside the window may ask of the desktop. Its members are
+// called on the work's thread and never wait for the window's.
+class Outside {
+public:
+    virtual ~Outside() = default;
+
+    // Opens a file with the program the desktop associates with it; the
+    // result is not looked at.
+    virtual void Open(std::u16string_view path) = 0;
+    // Deletes a file: into the desktop's trash, so that it can be taken
+    // back, or for good. What failed, if anything; operation_not_supported
+    // when the trash cannot take this file (a share, a disk without one),
+    // which is then left where it is.
+    enum class Removal { ToTrash, ForGood };
+    [[nodiscard]] virtual std::error_code Delete(std::u16string_view path, Removal how) = 0;
+};
+
+// The world outside the window: keys, screen, questions, the clock, and the
+// thread beside the window's that a click's work runs on. Called on the
+// window's thread.
 class World {
 public:
     virtual ~World() = default;
@@ -115,30 +138,28 @@ public:
     // extension added, and the type chosen; nothing when cancelled.
     [[nodiscard]] virtual std::optional<SaveChoice> AskSavePath(const SaveChoice& proposed,
                                                                 const std::vector<FileFilter>& filters) = 0;
-    // Opens a file with the program the desktop associates with it; the
-    // result is not looked at. May be called from the work beside the window.
-    virtual void Open(std::u16string_view path) = 0;
-    // Deletes a file: into the desktop's trash, so that it can be taken
-    // back, or for good. What failed, if anything; operation_not_supported
-    // when the trash cannot take this file (a share, a disk without one),
-    // which is then left where it is. Called from the work beside the window.
-    enum class Removal { ToTrash, ForGood };
-    [[nodiscard]] virtual std::error_code Delete(std::u16string_view path, Removal how) = 0;
-    // The full path of the running program file.
-    [[nodiscard]] virtual std::u16string ProgramPath() = 0;
+    // The full path of the running program file, in the system's own
+    // characters (archive::os::ProgramFile); empty when it cannot tell.
+    [[nodiscard]] virtual std::filesystem::path ProgramPath() = 0;
     // The local calendar time now, to the minute.
     [[nodiscard]] virtual archive::Moment Now() = 0;
+    // The system's print dialog, owned by the dialog, for a document named
+    // `documentName`: the printer chosen with its settings; null when
+    // cancelled.
+    [[nodiscard]] virtual std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) = 0;
     // The folder of the user's own where the sheet being typed is kept as a
     // draft; empty: none is kept.
     [[nodiscard]] virtual std::filesystem::path DraftFolder() { return {}; }
-    // Shows a line across the foot of the window, or hides it when empty.
-    virtual void ShowNotice(std::u16string_view line) { (void)line; }
 
-    // Runs `work` on a thread beside the window's and returns once it is
-    // done. Meanwhile the window draws itself and answers the system, takes
-    // no input (keys, clicks, Esc and the close box are dropped), and shows
-    // what `errand.At` says for the time gone by.
-    virtual void Await(const Errand& errand, const std::function<void()>& work) = 0;
+    // Runs `work` on a thread beside the window's, handing it the desktop's
+    // calls it may make there, and returns once it is done. Meanwhile the
+    // window's messages go on: it draws itself and answers the system, the
+    // user's keys and clicks are dropped, and every 50 ms or so `tick` is
+    // told how long the work has run. When the program is asked to end
+    // meanwhile (a quit, the session ending), it ends once the work is back,
+    // or as soon as `tick` answers that the work is overdue.
+    using Tick = std::function<bool(std::chrono::milliseconds elapsed)>;
+    virtual void Await(const std::function<void(Outside&)>& work, const Tick& tick) = 0;
 };
 
 }  // namespace dialog

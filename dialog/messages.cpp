@@ -3,10 +3,39 @@
 #include <cerrno>
 #include <string>
 
+#include "archive/os/os.h"
+#include "slip/print.h"
+
 namespace dialog {
+
+namespace {
+
+// The causes by which a folder stops answering: the system waited for it
+// and gave up, or its connection went.
+bool NotAnswering(const std::error_code& error)
+{
+    for (const std::errc code :
+         {std::errc::not_connected, std::errc::timed_out, std::errc::host_unreachable, std::errc::network_down,
+          std::errc::network_unreachable, std::errc::connection_aborted, std::errc::connection_reset})
+        if (error == std::make_error_condition(code))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::u16string ReasonText(const std::error_code& error, const std::filesystem::path& path)
+{
+    if (NotAnswering(error))
+        return !path.empty() && archive::os::OnNetworkShare(path) ? u"il disco di rete non risponde"
+                                                                  : u"la cartella non risponde";
+    return ReasonText(error);
+}
 
 std::u16string ReasonText(const std::error_code& error)
 {
+    if (NotAnswering(error))
+        return u"la cartella non risponde";
     struct Reason {
         std::errc code;
         std::u16string_view text;
@@ -38,10 +67,6 @@ std::u16string ReasonText(const std::error_code& error)
         {std::errc::cross_device_link, u"si trova su un altro disco"},
         {std::errc::no_such_device, u"il disco non \u00e8 disponibile"},
         {std::errc::no_such_device_or_address, u"il disco non \u00e8 disponibile"},
-        {std::errc::not_connected, u"il disco di rete non risponde"},
-        {std::errc::timed_out, u"il disco di rete non risponde"},
-        {std::errc::host_unreachable, u"il disco di rete non risponde"},
-        {std::errc::network_down, u"il disco di rete non risponde"},
         {std::errc::invalid_argument, u"nome non valido"},
         {std::errc::illegal_byte_sequence, u"nome non valido"},
         {std::errc::not_supported, u"operazione non possibile su questo disco"},
@@ -61,14 +86,22 @@ std::u16string ReasonText(const std::error_code& error)
 
 std::u16string PathText(const std::filesystem::path& path)
 {
-    return path.u16string();
+    if (path.empty())
+        return u"(la cartella del programma non \u00e8 nota)";
+    return archive::os::ShownText(path.native());
 }
 
 std::u16string RecordFailedText(const archive::FileStatus& status)
 {
-    const std::u16string reason = u"\n(" + ReasonText(status.error) + u").\n";
+    const std::u16string reason = u"\n(" + ReasonText(status.error, status.path) + u").\n";
     std::u16string text;
-    if (status.failure == archive::FileStatus::Failure::KeptTails)
+    if (status.path.empty())
+        // Anywhere else the count would land where no one looks for it.
+        text =
+            u"Conteggio NON registrato: il sistema non dice in quale cartella si trova il programma, e l'archivio "
+            u"sta accanto al programma.\nSe il programma \u00e8 stato spostato, chiuderlo e riavviarlo dalla sua "
+            u"cartella.\n";
+    else if (status.failure == archive::FileStatus::Failure::KeptTails)
         text = u"Conteggio NON registrato: alla fine del file archivio\n" + PathText(status.path) +
                u"\nc'\u00e8 un conteggio interrotto che va messo da parte nel file\n" +
                PathText(archive::KeptTailsPath(status.path)) + u"\nma questo file non si pu\u00f2 scrivere" + reason;
@@ -100,12 +133,27 @@ std::u16string ReportFailedText(const archive::FileStatus& status)
     if (status.failure == archive::FileStatus::Failure::IsArchive)
         return u"Il report non pu\u00f2 sostituire il file archivio\n" + PathText(status.path) +
                u"\nScegliere un altro nome.";
-    return u"Report NON scritto: errore sul file\n" + PathText(status.path) + u"\n(" + ReasonText(status.error) + u").";
+    return u"Report NON scritto: errore sul file\n" + PathText(status.path) + u"\n(" +
+           ReasonText(status.error, status.path) + u").";
 }
 
 std::u16string DeleteFailedText(const std::filesystem::path& path, std::u16string_view reason)
 {
     return u"Impossibile cancellare il file archivio\n" + PathText(path) + u"\n(" + std::u16string(reason) + u").";
+}
+
+std::u16string PrintFailedText(std::u16string_view printer, const std::error_code& error)
+{
+    const std::u16string reason = error.category() == slip::PrinterCategory()
+                                      ? std::u16string(u"la stampante non ha accettato la stampa")
+                                      : ReasonText(error);
+    return u"Foglio NON stampato: errore sulla stampante\n" + std::u16string(printer) + u"\n(" + reason +
+           u").\nIl conteggio resta sul foglio: premere di nuovo Ctrl+P.";
+}
+
+std::u16string WaitingForPrinterText(std::u16string_view printer)
+{
+    return u"Attendere: stampa in corso sulla stampante " + std::u16string(printer) + u".";
 }
 
 std::u16string WaitingForHeldText(const std::filesystem::path& path, bool record)

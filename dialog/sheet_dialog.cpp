@@ -7,6 +7,7 @@
 #include "dialog/messages.h"
 #include "draft/keeper.h"
 #include "sheet/money.h"
+#include "slip/print.h"
 
 namespace dialog {
 
@@ -59,6 +60,13 @@ bool SheetDialog::OnInitDialog()
     return true;
 }
 
+archive::ProgramPlace SheetDialog::WhereProgramIs() const
+{
+    archive::ProgramPlace place = archive::SplitProgramPath(m_world.ProgramPath());
+    place.baseName = m_strBaseName;
+    return place;
+}
+
 void SheetDialog::Restore(const draft::Draft& found)
 {
     // As if typed, field by field in template order (the counts before the
@@ -75,17 +83,23 @@ void SheetDialog::Restore(const draft::Draft& found)
     }
     m_restoring = false;
     m_handed = Typed();
-    m_world.ShowNotice(ResumedCountText(found.moment));
+    m_frame.ShowWaiting(false, ResumedCountText(found.moment));
     m_notice = true;
 }
 
-void SheetDialog::OnEnd(End how)
+bool SheetDialog::OnClose()
 {
-    if (!m_keeper)
-        return;
-    if (how == End::Closed)
+    if (!Dialog::OnClose())
+        return false;
+    if (m_keeper && !m_sessionEnding)
         m_keeper->Close();
-    else
+    return true;
+}
+
+void SheetDialog::OnSessionEnding(bool ending)
+{
+    m_sessionEnding = ending;
+    if (ending && m_keeper)
         m_keeper->Flush();
 }
 
@@ -128,7 +142,7 @@ void SheetDialog::HideNotice()
     if (!m_notice)
         return;
     m_notice = false;
-    m_world.ShowNotice({});
+    m_frame.ShowWaiting(false, {});
 }
 
 bool SheetDialog::OnSheetCommand(int id, Notification code)
@@ -174,6 +188,24 @@ void SheetDialog::OnBnClickedTab()
         MoveFocus(NextTabStop(FocusPlace(), false));
     if (KeyDown(Key::Control) && KeyDown(Key::Enter))
         MoveFocus(NextTabStop(FocusPlace(), true));
+}
+
+void SheetDialog::OnPrint()
+{
+    UpdateData(true);
+    const slip::Content content = slip::MakeContent(std::u16string(m_rules.name), m_world.Now(), m_strCount,
+                                                    m_rules.readCount, SlipOperation(), SlipNote());
+    const std::shared_ptr<slip::Printer> printer = m_world.AskPrinter(slip::DocumentName(content));
+    if (!printer)
+        return;  // cancelled: nothing is printed
+    const std::u16string name = printer->Name();
+    // The work owns its copy of the slip and the printer, however long the
+    // printer keeps it.
+    const std::error_code printed =
+        Run(Errand::Job::Printing, name,
+            [content, printer](const archive::Patience&, Outside&) { return printer->Print(content); });
+    if (printed)
+        (void)m_world.Ask(kWarningCaption, PrintFailedText(name, printed), Buttons::Ok);
 }
 
 }  // namespace dialog

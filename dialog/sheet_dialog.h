@@ -5,16 +5,18 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "archive/file_wait.h"
+#include "archive/archive_names.h"
 #include "dialog/dialog.h"
 #include "draft/draft.h"
 #include "sheet/totals.h"
+#include "slip/slip.h"
 
 namespace draft {
 class Keeper;
@@ -30,6 +32,7 @@ public:
         sheet::CountReader readCount;
         std::u16string (*totalText)(double sum);
         layout::Geometry (*layout)(int width, int height, int dpiY);
+        std::u16string_view name;  // the edition's, which a printed slip carries
     };
 
     SheetDialog(Controls& frame, World& world, const Template& resource, const Rules& rules);
@@ -43,20 +46,24 @@ public:
     // says so until the first change.
     bool OnInitDialog() override;
 
-    // A closing discards the draft, as it discards the sheet; the session
-    // ending has it written at once and kept.
-    void OnEnd(End how) override;
+    // A closing discards the draft, as it discards the sheet, unless the
+    // session is ending: then the draft is written at once and kept.
+    [[nodiscard]] bool OnClose() override;
+    void OnSessionEnding(bool ending) override;
 
     // The grand total from the count fields as they are now.
     [[nodiscard]] std::u16string CalcTotal();
-
-    // How long one click waits for an archive another till or program holds.
-    void SetArchiveWait(std::chrono::milliseconds length) { m_archiveWait = length; }
 
 protected:
     // The sheet's entries of the message map: the count fields' changes and
     // the hidden default button. True when `id` was one of them.
     bool OnSheetCommand(int id, Notification code);
+
+    // Where the program is now: the folder asked of the system afresh (a
+    // folder renamed while the program runs is followed), the base name of
+    // its start. Not known when the system cannot tell: then nothing is
+    // made beside it (archive::FileBeside).
+    [[nodiscard]] archive::ProgramPlace WhereProgramIs() const;
 
     // A count field changed: its row value and the grand total follow.
     void OnEnChangeCount(std::size_t row);
@@ -66,6 +73,15 @@ protected:
     // to the previous one, selecting it; a click without Enter moves nothing.
     void OnBnClickedTab();
 
+    // Ctrl+P: the slip of the sheet as it stands, on the printer the user
+    // chooses, printed beside the window. The sheet and the archive stay
+    // as they are; a printer that fails is told.
+    void OnPrint() override;
+    // What the slip says besides the rows: what the last "Resto" that made
+    // them took, and the note; none in an edition without them.
+    [[nodiscard]] virtual std::optional<slip::Operation> SlipOperation() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<std::u16string> SlipNote() const { return std::nullopt; }
+
     // The count on the sheet is recorded: its draft goes, until the next
     // change. (A sheet that empties itself loses its draft by that alone.)
     void Recorded();
@@ -73,9 +89,8 @@ protected:
     sheet::CountTexts m_strCount;                             // 1010-1016, 1024-1030, 1038
     std::array<std::u16string, sheet::kRowCount> m_strValue;  // 1017-1023, 1031-1037, 1039
     std::u16string m_strTotal;                                // 1040
-    std::u16string m_strFolder;                               // the program file's folder, without a trailing separator
+    std::filesystem::path m_strFolder;                        // the program file's folder, without a trailing separator
     std::u16string m_strBaseName;                             // its name up to the first dot
-    std::chrono::milliseconds m_archiveWait = archive::kArchiveWait;
 
 private:
     // Each change of the fields the user types in is handed to the draft's
@@ -90,7 +105,8 @@ private:
     std::unique_ptr<draft::Keeper> m_keeper;  // none where the world keeps no drafts
     std::vector<draft::Field> m_handed;       // the fields as last handed to the keeper, or restored
     bool m_restoring = false;
-    bool m_notice = false;  // the line about a restored count shows
+    bool m_notice = false;         // the line about a restored count shows
+    bool m_sessionEnding = false;  // a close now is the system's, not the user's
 };
 
 }  // namespace dialog

@@ -13,9 +13,38 @@ namespace till {
 
 using dialog::Key;
 using dialog::Notification;
+using Job = dialog::Errand::Job;
+using Removal = dialog::Outside::Removal;
+
+namespace {
+
+// The deletion itself, beside the window: only a regular file, held while
+// it goes. no_such_file_or_directory when there is none.
+archive::FileStatus RemoveArchiveFile(const std::filesystem::path& archive, Removal how,
+                                      const archive::Patience& patience, dialog::Outside& outside)
+{
+    const auto failed = [&](std::error_code error) {
+        return archive::FileStatus{archive::FileStatus::Failure::Write, error, archive};
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(archive, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return failed(std::make_error_code(std::errc::no_such_file_or_directory));  // nothing to delete
+    if (error)
+        return failed(error);
+    // Only an archive file is deleted, never a folder or a device in its place.
+    if (status.type() == std::filesystem::file_type::directory)
+        return failed(std::make_error_code(std::errc::is_a_directory));
+    if (status.type() != std::filesystem::file_type::regular)
+        return failed(std::make_error_code(std::errc::invalid_seek));
+    return archive::RemoveArchive(archive, patience, [&] { return outside.Delete(dialog::PathText(archive), how); });
+}
+
+}  // namespace
 
 CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog::TillEdition& edition)
-    : SheetDialog(frame, world, edition.resource(), {sheet::ReadCount, sheet::TotalText, dialog::layout::TillLayout}),
+    : SheetDialog(frame, world, edition.resource(),
+                  {sheet::ReadCount, sheet::TotalText, dialog::layout::TillLayout, edition.name}),
       m_edition(edition)
 {
     Bind(ids::kAmount, &m_strAmount);
@@ -25,7 +54,7 @@ CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog
 
 std::filesystem::path CDeravDlg::ArchivePath() const
 {
-    return archive::ArchivePath({m_strFolder, m_strBaseName});
+    return archive::ArchivePath(WhereProgramIs());
 }
 
 void CDeravDlg::OnCommand(int id, Notification code)
@@ -62,6 +91,7 @@ void CDeravDlg::OnCommand(int id, Notification code)
 
 void CDeravDlg::AfterCountChange()
 {
+    m_restoShown = false;  // the rows are a count again
     Enable(ids::kRegistra, true);
     Enable(ids::kResto, false);
     if (m_strAmount.empty() && m_strCash.empty()) {
@@ -141,7 +171,20 @@ void CDeravDlg::OnBnClickedResto()
     UpdateData(false);
     m_strTotal = CalcTotal();
     UpdateData(false);
+    m_restoShown = true;
     m_frame.Invalidate();
+}
+
+std::optional<slip::Operation> CDeravDlg::SlipOperation() const
+{
+    if (!m_restoShown)
+        return std::nullopt;
+    return m_edition.slipOperation(m_last, m_strTotal);
+}
+
+std::optional<std::u16string> CDeravDlg::SlipNote() const
+{
+    return m_strNote;
 }
 
 void CDeravDlg::ClearSheet()
@@ -176,11 +219,10 @@ void CDeravDlg::OnBnClickedRegistra()
         return;
     }
     if (KeyDown(Key::Control)) {
-        const dialog::Errand errand(dialog::Errand::Job::Opening, archive, m_archiveWait);
-        m_world.Await(errand, [&] {
+        Run(Job::Opening, archive, [archive](const archive::Patience&, dialog::Outside& outside) {
             std::error_code ignored;
             if (std::filesystem::exists(archive, ignored))
-                m_world.Open(dialog::PathText(archive));
+                outside.Open(dialog::PathText(archive));
         });
         return;
     }
@@ -191,9 +233,10 @@ void CDeravDlg::OnBnClickedRegistra()
 
     UpdateData(true);
     const std::string line = m_edition.recordLine(m_world.Now(), m_last, m_strTotal, m_strNote);
-    const dialog::Errand errand(dialog::Errand::Job::Record, archive, m_archiveWait);
-    archive::FileStatus appended;
-    m_world.Await(errand, [&] { appended = archive::AppendLine(archive, line, errand.patience()); });
+    const archive::FileStatus appended =
+        Run(Job::Record, archive, [archive, line](const archive::Patience& patience, dialog::Outside&) {
+            return archive::AppendLine(archive, line, patience);
+        });
     if (!appended.keptAside.empty())
         Tell(dialog::InterruptedCountText(appended.keptAside));
     if (!appended.ok()) {
@@ -225,16 +268,18 @@ bool CDeravDlg::WriteReport()
             return false;
         const std::size_t filter = std::min(chosen->filter, filters.size() - 1);
         const std::u16string path = archive::WithTypeExtension(chosen->path, filters[filter].pattern);
+        const archive::ReportStamp stamp{archive::DateText(moment), archive::TimeText(moment), m_strNote};
         const std::filesystem::path archive = ArchivePath();
-        const dialog::Errand errand(dialog::Errand::Job::Report, archive, m_archiveWait);
-        archive::FileStatus written;
-        m_world.Await(errand, [&] {
-            written = archive::WriteReport(
-                archive, std::filesystem::path(path), archive::KindOfReport(path), m_edition.report,
-                {archive::DateText(moment), archive::TimeText(moment), m_strNote}, errand.patience());
-            if (written.ok())
-                m_world.Open(path);
-        });
+        const archive::FileStatus written =
+            Run(Job::Report, archive,
+                [archive, path, columns = m_edition.report, stamp](const archive::Patience& patience,
+                                                                   dialog::Outside& outside) {
+                    archive::FileStatus status = archive::WriteReport(
+                        archive, std::filesystem::path(path), archive::KindOfReport(path), columns, stamp, patience);
+                    if (status.ok())
+                        outside.Open(path);
+                    return status;
+                });
         if (written.ok())
             return true;
         Tell(dialog::ReportFailedText(written));
@@ -254,41 +299,20 @@ void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
         return;  // No, or the box closed: the archive stays
     // Held while it goes, so no other till appends to it on its way out;
     // not while a question waits for the user.
-    const auto remove = [&](dialog::World::Removal how) {
-        const dialog::Errand errand(dialog::Errand::Job::Removal, archive, m_archiveWait);
-        archive::FileStatus removed;
-        m_world.Await(errand, [&] { removed = RemoveArchiveFile(archive, how, errand.patience()); });
-        return removed;
+    const auto remove = [&](Removal how) {
+        return Run(Job::Removal, archive, [archive, how](const archive::Patience& patience, dialog::Outside& outside) {
+            return RemoveArchiveFile(archive, how, patience, outside);
+        });
     };
-    archive::FileStatus removed = remove(dialog::World::Removal::ToTrash);
+    archive::FileStatus removed = remove(Removal::ToTrash);
     if (removed.error == std::errc::operation_not_supported) {
         if (m_world.Ask(dialog::kWarningCaption, dialog::NoTrashText(archive), dialog::Buttons::YesNo) !=
             dialog::Answer::Yes)
             return;
-        removed = remove(dialog::World::Removal::ForGood);
+        removed = remove(Removal::ForGood);
     }
     if (!removed.ok() && removed.error != std::errc::no_such_file_or_directory)
         Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(removed.error)));
-}
-
-archive::FileStatus CDeravDlg::RemoveArchiveFile(const std::filesystem::path& archive, dialog::World::Removal how,
-                                                 const archive::Patience& patience)
-{
-    const auto failed = [&](std::error_code error) {
-        return archive::FileStatus{archive::FileStatus::Failure::Write, error, archive};
-    };
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(archive, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return failed(std::make_error_code(std::errc::no_such_file_or_directory));  // nothing to delete
-    if (error)
-        return failed(error);
-    // Only an archive file is deleted, never a folder or a device in its place.
-    if (status.type() == std::filesystem::file_type::directory)
-        return failed(std::make_error_code(std::errc::is_a_directory));
-    if (status.type() != std::filesystem::file_type::regular)
-        return failed(std::make_error_code(std::errc::invalid_seek));
-    return archive::RemoveArchive(archive, patience, [&] { return m_world.Delete(dialog::PathText(archive), how); });
 }
 
 void CDeravDlg::Tell(std::u16string_view text)

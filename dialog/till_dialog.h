@@ -24,6 +24,8 @@ public:
 private:
     void OnCommand(int id, dialog::Notification code) override;
     void AfterCountChange() override;
+    std::optional<slip::Operation> SlipOperation() const override;
+    std::optional<std::u16string> SlipNote() const override;
 
     void OnEnChangeAmountOrCash();
     void OnClickedIntoAmountOrCash(int id);
@@ -40,16 +42,13 @@ private:
 
     void Normalize(std::u16string& member);
     void DeleteArchive(const std::filesystem::path& archive);
-    // The deletion itself, beside the window: only a regular file, held
-    // while it goes. no_such_file_or_directory when there is none.
-    archive::FileStatus RemoveArchiveFile(const std::filesystem::path& archive, dialog::World::Removal how,
-                                          const archive::Patience& patience);
     void Tell(std::u16string_view text);
 
     const dialog::TillEdition& m_edition;
     std::u16string m_strAmount, m_strCash, m_strNote;  // 1041, 1042, 1043
     double m_dLastValue = 0;                           // the value NormalizeAmount left; "Resto" leaves the change
     archive::LastOperation m_last;
+    bool m_restoShown = false;  // the rows are the breakdown the last "Resto" wrote
 };
 
 }  // namespace till

@@ -9,6 +9,7 @@
 #include "archive/record.h"
 #include "archive/report.h"
 #include "dialog/dialog_template.h"
+#include "slip/slip.h"
 
 namespace dialog {
 
@@ -24,6 +25,11 @@ struct TillEdition {
                               std::u16string_view note);
     // The report's columns and headings.
     const archive::ReportColumns& report;
+    // The edition's name, which a printed slip carries.
+    std::u16string_view name;
+    // What a printed slip says of the last "Resto" (the copies it left and
+    // the grand total it shows).
+    slip::Operation (*slipOperation)(const archive::LastOperation& last, std::u16string_view total);
 };
 
 // Empties each copy that reads "0,00" (in any case), as recording does in

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <random>
+#include <type_traits>
 
 #include "draft/draft_os.h"
 
@@ -39,29 +40,33 @@ std::string Hex(std::uint64_t value, int digits)
 }
 
 // A text as one word: printable ASCII as it is, every other code unit
-// (space, "%", control characters, all beyond ASCII, a lone surrogate too)
-// as "%" and four hex digits, so any text comes back exactly.
-std::string Escape(std::u16string_view text)
+// (space, "%", control characters, all beyond ASCII, a lone surrogate, a
+// byte of a folder name that is no text) as "%" and four hex digits, so
+// any text comes back exactly.
+template <class Char>
+std::string Escape(std::basic_string_view<Char> text)
 {
     std::string word;
-    for (const char16_t c : text) {
-        if (c > 0x20 && c < 0x7F && c != u'%')
-            word.push_back(char(c));
+    for (const Char c : text) {
+        const auto unit = static_cast<std::make_unsigned_t<Char>>(c);
+        if (unit > 0x20 && unit < 0x7F && unit != '%')
+            word.push_back(char(unit));
         else
-            word += "%" + Hex(c, 4);
+            word += "%" + Hex(unit, 4);
     }
     return word;
 }
 
-std::optional<std::u16string> Unescape(std::string_view word)
+template <class Char>
+std::optional<std::basic_string<Char>> Unescape(std::string_view word)
 {
-    std::u16string text;
+    std::basic_string<Char> text;
     for (std::size_t i = 0; i < word.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(word[i]);
         if (c != '%') {
             if (c <= 0x20 || c >= 0x7F)
                 return std::nullopt;
-            text.push_back(char16_t(c));
+            text.push_back(Char(c));
             continue;
         }
         if (i + 4 >= word.size())
@@ -69,9 +74,9 @@ std::optional<std::u16string> Unescape(std::string_view word)
         unsigned value = 0;
         const char* first = word.data() + i + 1;
         const auto [end, error] = std::from_chars(first, first + 4, value, 16);
-        if (error != std::errc() || end != first + 4)
+        if (error != std::errc() || end != first + 4 || value > std::make_unsigned_t<Char>(-1))
             return std::nullopt;
-        text.push_back(char16_t(value));
+        text.push_back(Char(value));
         i += 4;
     }
     return text;
@@ -104,15 +109,16 @@ std::vector<std::string_view> Words(std::string_view line)
 // The drafts of one folder and edition begin alike: the edition's name as
 // far as a file name takes it, and a hash of the folder. Both are compared
 // in full inside the file; this only keeps the others unopened.
-std::string NamePrefix(std::u16string_view folder, std::u16string_view edition)
+std::string NamePrefix(const std::filesystem::path& folder, std::u16string_view edition)
 {
     std::string name;
     for (const char16_t c : edition)
         name.push_back((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ? char(c)
                                                                                                         : '_');
     std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
-    for (const char16_t c : folder) {
-        for (const unsigned byte : {unsigned(c & 0xFF), unsigned(c >> 8)}) {
+    for (const auto c : folder.native()) {
+        const unsigned unit = static_cast<std::make_unsigned_t<std::filesystem::path::value_type>>(c);
+        for (const unsigned byte : {unit & 0xFF, unit >> 8}) {
             hash ^= byte;
             hash *= 0x100000001b3u;
         }
@@ -132,19 +138,19 @@ std::filesystem::path With(const std::filesystem::path& draftPath, const char* e
 std::string Encode(const Draft& d)
 {
     std::string text(kFormat);
-    text += "\nfolder " + Escape(d.folder);
-    text += "\nedition " + Escape(d.edition);
+    text += "\nfolder " + Escape<std::filesystem::path::value_type>(d.folder.native());
+    text += "\nedition " + Escape<char16_t>(d.edition);
     const archive::Moment& m = d.moment;
     text += "\nsaved " + std::to_string(d.saved) + " " + std::to_string(m.year) + " " + std::to_string(m.month) + " " +
             std::to_string(m.day) + " " + std::to_string(m.hour) + " " + std::to_string(m.minute);
     for (const Field& f : d.fields)
-        text += "\nfield " + std::to_string(f.id) + " " + Escape(f.text);
+        text += "\nfield " + std::to_string(f.id) + " " + Escape<char16_t>(f.text);
     text += "\n";
     text += "crc " + Hex(Crc32(text), 8) + "\n";
     return text;
 }
 
-Read Decode(std::string_view bytes, std::u16string_view folder, std::u16string_view edition, std::int64_t now)
+Read Decode(std::string_view bytes, const std::filesystem::path& folder, std::u16string_view edition, std::int64_t now)
 {
     const Read damaged{Reading::Damaged, {}};
     // The checksum line, then everything it covers.
@@ -167,12 +173,14 @@ Read Decode(std::string_view bytes, std::u16string_view folder, std::u16string_v
         return damaged;
     Draft d;
     std::vector<std::string_view> w = Words(lines[1]);
-    std::optional<std::u16string> text;
-    if (w.size() != 2 || w[0] != "folder" || !(text = Unescape(w[1])))
+    using Native = std::filesystem::path::value_type;
+    const std::optional<std::basic_string<Native>> native = w.size() == 2 ? Unescape<Native>(w[1]) : std::nullopt;
+    if (w[0] != "folder" || !native)
         return damaged;
-    d.folder = *text;
+    d.folder = *native;
+    std::optional<std::u16string> text;
     w = Words(lines[2]);
-    if (w.size() != 2 || w[0] != "edition" || !(text = Unescape(w[1])))
+    if (w.size() != 2 || w[0] != "edition" || !(text = Unescape<char16_t>(w[1])))
         return damaged;
     d.edition = *text;
     w = Words(lines[3]);
@@ -184,14 +192,14 @@ Read Decode(std::string_view bytes, std::u16string_view folder, std::u16string_v
     for (std::size_t i = 4; i < lines.size(); ++i) {
         w = Words(lines[i]);
         Field f;
-        if (w.size() != 3 || w[0] != "field" || !Number(w[1], f.id, 1, 65535) || !(text = Unescape(w[2])))
+        if (w.size() != 3 || w[0] != "field" || !Number(w[1], f.id, 1, 65535) || !(text = Unescape<char16_t>(w[2])))
             return damaged;
         f.text = *text;
         if (std::any_of(d.fields.begin(), d.fields.end(), [&](const Field& o) { return o.id == f.id; }))
             return damaged;
         d.fields.push_back(std::move(f));
     }
-    if (d.folder != folder || d.edition != edition)
+    if (d.folder.native() != folder.native() || d.edition != edition)
         return {Reading::Foreign, std::move(d)};
     if (now - d.saved > kExpirySeconds)
         return {Reading::Expired, std::move(d)};
@@ -244,10 +252,11 @@ void Slot::Remove()
         m_lock->RemoveAndRelease();
 }
 
-Claimed Claim(const std::filesystem::path& stateFolder, std::u16string_view folder, std::u16string_view edition,
-              std::int64_t now)
+Claimed Claim(const std::filesystem::path& stateFolder, const std::filesystem::path& folder,
+              std::u16string_view edition, std::int64_t now)
 {
-    if (stateFolder.empty() || os::MakeFolder(stateFolder))
+    // A program whose folder cannot be known records nothing, and keeps no draft.
+    if (stateFolder.empty() || folder.empty() || os::MakeFolder(stateFolder))
         return {};
     const std::string prefix = NamePrefix(folder, edition);
 

@@ -34,15 +34,15 @@ struct Field {
 
 // What a draft holds: whose it is, when it was saved, and the fields.
 struct Draft {
-    std::u16string folder;   // the program's folder, exactly as the dialog names it
-    std::u16string edition;  // the program's name, which names its archive too
-    std::int64_t saved = 0;  // seconds since 1970 (UTC): which draft is newest, which expired
-    archive::Moment moment;  // the same instant on the local clock, as the window tells it
+    std::filesystem::path folder;  // the program's folder, in the system's own characters
+    std::u16string edition;        // the program's name, which names its archive too
+    std::int64_t saved = 0;        // seconds since 1970 (UTC): which draft is newest, which expired
+    archive::Moment moment;        // the same instant on the local clock, as the window tells it
     std::vector<Field> fields;
     friend bool operator==(const Draft& a, const Draft& b)
     {
         const auto when = [](const archive::Moment& m) { return std::tie(m.year, m.month, m.day, m.hour, m.minute); };
-        return a.folder == b.folder && a.edition == b.edition && a.saved == b.saved &&
+        return a.folder.native() == b.folder.native() && a.edition == b.edition && a.saved == b.saved &&
                when(a.moment) == when(b.moment) && a.fields == b.fields;
     }
 };
@@ -68,7 +68,7 @@ struct Read {
     Reading reading = Reading::Damaged;
     Draft draft;  // what it holds, when not Damaged
 };
-[[nodiscard]] Read Decode(std::string_view bytes, std::u16string_view folder, std::u16string_view edition,
+[[nodiscard]] Read Decode(std::string_view bytes, const std::filesystem::path& folder, std::u16string_view edition,
                           std::int64_t now);
 
 // The folder the drafts lie in: "numora/bozze" in $XDG_STATE_HOME (by
@@ -113,7 +113,7 @@ struct Claimed {
     std::unique_ptr<Slot> slot;
     std::optional<Draft> draft;
 };
-[[nodiscard]] Claimed Claim(const std::filesystem::path& stateFolder, std::u16string_view folder,
+[[nodiscard]] Claimed Claim(const std::filesystem::path& stateFolder, const std::filesystem::path& folder,
                             std::u16string_view edition, std::int64_t now);
 
 // Seconds since 1970 now, as drafts are stamped.

@@ -1,6 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages the build needs,
 # only those that are missing, so a ready machine pays nothing.
-numora_packages="cmake make g++ qt6-base-dev qt6-translations-l10n qt6-gtk-platformtheme libgtest-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation locales desktop-file-utils xvfb xauth xdotool clang libclang-rt-dev clang-format strace xfsprogs openssh-server openssh-client sshfs fuse3 libfuse3-dev pkg-config"
+numora_packages="cmake make g++ qt6-base-dev qt6-translations-l10n qt6-gtk-platformtheme libgtest-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation locales desktop-file-utils xvfb xauth xdotool clang libclang-rt-dev clang-format strace xfsprogs openssh-server openssh-client sshfs fuse3 libfuse3-dev pkg-config cups printer-driver-cups-pdf poppler-utils"
 
 numora_install_missing() {
   local missing=""

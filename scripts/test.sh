@@ -4,7 +4,8 @@
 # were not there; cross-compiles the Windows programs and runs their tests
 # under Wine; runs each fuzz target briefly, and the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails
-# the run.
+# the run; and the dialogs and the Qt windows once more under
+# ThreadSanitizer, where the window's thread and the work beside it meet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -31,3 +32,10 @@ numora_preset nogui build-nogui
 ./scripts/fuzz.sh "${NUMORA_FUZZ_SECONDS:-20}"
 
 numora_preset asan build-asan
+
+# Where the window's thread and the work beside it meet. Qt is not built for
+# ThreadSanitizer: tests/qt_tsan.supp names the handovers of Qt's own that
+# it cannot see. Left out: the power-cut, shared-disk and namespace tests
+# (no window, already under the sanitizers above) and desktop_test, whose
+# real save dialog runs Qt's file-information thread.
+numora_preset tsan build-tsan

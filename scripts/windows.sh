@@ -30,8 +30,8 @@ cmake --build build -j "$(nproc)" --target make_icons shared_disk_test slow_fold
 cmake --build build-win -j "$(nproc)"
 # The x86 half: the programs and the tests that differ by the machine's
 # word (the toolkit-free rules, the file layer, the dialogs).
-x86_tests="money_test totals_test record_test temporary_folder_test numora_rules_test editions_rules_test
-  archive_file_test report_test report_golden_test dialog_test windows_file_test"
+x86_tests="money_test totals_test record_test temporary_folder_test numora_rules_test editions_rules_test slip_test
+  archive_file_test report_test report_golden_test odd_archive_test dialog_test windows_file_test"
 [ -f build-win32/CMakeCache.txt ] || cmake -S . -B build-win32 \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DNUMORA_ICON_TOOL="$root/build/res/make_icons"
 # shellcheck disable=SC2086
@@ -74,6 +74,16 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 
 "${no_override[@]}" wine wineboot -i >/dev/null 2>&1
 "${no_override[@]}" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# A network drive, as a shop maps its server's share to a letter: Wine
+# calls a letter one when HKLM\Software\Wine\Drives says "network" (in the
+# 64-bit view of the registry), once its mount manager starts again.
+mkdir -p "$scratch/network"
+for letter in n o p q r s t u v w x y; do [ -e "$WINEPREFIX/dosdevices/$letter:" ] || break; done
+ln -s "$scratch/network" "$WINEPREFIX/dosdevices/$letter:"
+"${no_override[@]}" wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /t REG_SZ /d network /f /reg:64 >/dev/null 2>&1
+"${no_override[@]}" wineserver -k 2>/dev/null || true
+"${no_override[@]}" wineserver -w 2>/dev/null || true
+export NUMORA_NETWORK_DRIVE="${letter^^}:"
 
 "${no_override[@]}" ctest --test-dir build-win --output-on-failure -j "$(nproc)"
 # The x86 programs under WOW64: those tests, and the key table's sales.

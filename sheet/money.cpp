@@ -284,3 +284,219 @@ std::u16string CentRowValue(std::u16string_view countText, int factorCents)
 }
 
 }  // namespace sheet
+
+namespace sheet {
+
+bool CentsOf(double value, std::int64_t& cents)
+{
+    // 2^63 cents and more do not fit; "%0.2f" rounds the exact value, so
+    // its text is read back rather than value * 100 rounded again.
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e16)
+        return false;
+    const std::string fixed = FixedTwo(value);
+    std::int64_t magnitude = 0;
+    for (const char c : fixed)
+        if (c >= '0' && c <= '9')
+            magnitude = magnitude * 10 + (c - '0');
+    cents = fixed.front() == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+std::string FixedTwoCents(std::int64_t cents)
+{
+    const bool negative = cents < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    char digits[24];
+    const auto res = std::to_chars(digits, digits + sizeof digits, magnitude);
+    std::string text(digits, res.ptr);
+    if (text.size() < 3)
+        text.insert(0, 3 - text.size(), '0');
+    text.insert(text.size() - 2, 1, '.');
+    if (negative)
+        text.insert(0, 1, '-');
+    return text;
+}
+
+namespace {
+
+constexpr std::int64_t kSaturated = std::int64_t{1} << 50;  // far past every double's exponent
+
+void AddSaturated(std::int64_t& to, std::int64_t by)
+{
+    to = std::clamp<std::int64_t>(to + by, -kSaturated, kSaturated);
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void AmountPieces::Take(std::string_view piece)
+{
+    bytes_ += piece.size();
+    for (const char c : piece) {
+        if (c == '-') {
+            minus_ = true;
+        } else if (c == ',') {
+            comma_ = true;
+        } else if (c != '.' && !comma_) {
+            ++keptBeforeComma_;
+        }
+        // ParseAmount reads the text with every "." dropped and "," as the
+        // point, and anything outside ASCII as a byte that ends a number.
+        if (state_ == State::Done || c == '.')
+            continue;
+        const auto u = static_cast<unsigned char>(c);
+        Step(c == ',' ? '.' : (u < 0x80 ? c : '\x7f'));
+    }
+}
+
+void AmountPieces::Digit(int value)
+{
+    anyDigit_ = true;
+    const bool fraction = state_ == State::Frac;
+    if (kept_.empty() && value == 0) {
+        // Zeros before the first significant digit: after the point they
+        // move it, before it they are nothing.
+        if (fraction)
+            AddSaturated(leadingZeros_, 1);
+        return;
+    }
+    if (!fraction)
+        AddSaturated(intDigits_, 1);
+    if (kept_.size() < (hex_ ? kKeepHex : kKeep))
+        kept_.push_back("0123456789abcdef"[value]);
+    else if (value != 0)
+        sticky_ = true;
+}
+
+void AmountPieces::Step(char c)
+{
+    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+    const bool digit = c >= '0' && c <= '9';
+    switch (state_) {
+    case State::Lead:
+        if (blank)
+            return;
+        state_ = State::First;
+        if (c == '+' || c == '-') {
+            negative_ = c == '-';
+            return;
+        }
+        Step(c);
+        return;
+    case State::First:
+        // A second sign, a letter ("inf" and "nan" are no money either):
+        // nothing more counts.
+        if (c == '0') {
+            anyDigit_ = true;
+            state_ = State::Zero;
+        } else if (digit) {
+            state_ = State::Int;
+            Digit(c - '0');
+        } else if (c == '.') {
+            state_ = State::Frac;
+        } else {
+            state_ = State::Done;
+        }
+        return;
+    case State::Zero:
+        state_ = State::Int;
+        if (c == 'x' || c == 'X') {
+            hex_ = true;
+            return;
+        }
+        Step(c);
+        return;
+    case State::Int:
+    case State::Frac: {
+        const int value = hex_ ? HexValue(c) : (digit ? c - '0' : -1);
+        if (value >= 0)
+            Digit(value);
+        else if (c == '.' && state_ == State::Int)
+            state_ = State::Frac;
+        else if (anyDigit_ && (hex_ ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E')))
+            state_ = State::ExpStart;
+        else
+            state_ = State::Done;
+        return;
+    }
+    case State::ExpStart:
+        if (c == '+' || c == '-') {
+            expNegative_ = c == '-';
+            state_ = State::ExpSign;
+            return;
+        }
+        [[fallthrough]];
+    case State::ExpSign:
+    case State::ExpDigits:
+        if (!digit) {
+            state_ = State::Done;
+            return;
+        }
+        state_ = State::ExpDigits;
+        exp_ = std::min(exp_ * 10 + (c - '0'), kSaturated);
+        return;
+    case State::Done: return;
+    }
+}
+
+double AmountPieces::Value() const
+{
+    // An exponent begun but not ended ("1e", "1e+") is not part of the
+    // number, as in the C conversion.
+    const bool expRead = state_ == State::ExpDigits || (state_ == State::Done && exp_ != 0);
+    if (!anyDigit_)
+        return 0;  // no number at all, signed or not
+    if (kept_.empty())
+        return negative_ ? -0.0 : 0.0;
+    std::int64_t exponent = 0;
+    AddSaturated(exponent, intDigits_);
+    AddSaturated(exponent, -leadingZeros_);
+    std::string text = negative_ ? "-" : "";
+    text += hex_ ? "0x0." : "0.";
+    text += kept_;
+    if (sticky_)
+        text += '1';
+    if (hex_)
+        exponent = std::clamp<std::int64_t>(exponent * 4, -kSaturated, kSaturated);
+    if (expRead)
+        AddSaturated(exponent, expNegative_ ? -exp_ : exp_);
+    text += hex_ ? 'p' : 'e';
+    text += std::to_string(exponent);
+    return Money(CDouble(text));
+}
+
+void AmountPieces::Regroup::Start(std::string& out) const
+{
+    if (minus_)
+        out.push_back('-');
+}
+
+void AmountPieces::Regroup::Piece(std::string& out, std::string_view piece)
+{
+    for (const char c : piece) {
+        if (c == '-' || c == '.')
+            continue;
+        if (j_ >= 1 && j_ < k_ && (k_ - j_) % 3 == 0)
+            out.push_back('.');
+        out.push_back(c);
+        ++j_;
+    }
+}
+
+void AmountPieces::Regroup::End(std::string& out) const
+{
+    if (!comma_)
+        out += ",00";
+}
+
+}  // namespace sheet

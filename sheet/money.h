@@ -40,8 +40,69 @@ void AppendFormattedAmount(std::string& out, std::string_view text);
 // untouched.
 // Inline: the report calls it for every amount of the archive.
 [[nodiscard, gnu::always_inline]] inline bool ParseCanonicalAmount(std::string_view text, double& value);
+// The same reading, as whole cents: exactly such a text gives its cents.
+[[nodiscard, gnu::always_inline]] inline bool ParseCanonicalCents(std::string_view text, std::int64_t& cents);
 // A parsed value as money: itself when finite, else 0.
 [[nodiscard]] double Money(double value);
+
+// A value in whole cents as "%0.2f" rounds it (the nearest cent of the
+// double's exact value, ties to even); false when the cents do not fit 64
+// bits (beyond about 92 million billion euros).
+[[nodiscard]] bool CentsOf(double value, std::int64_t& cents);
+// "%0.2f" of cents / 100, exactly: "-1234.50", "0.05".
+[[nodiscard]] std::string FixedTwoCents(std::int64_t cents);
+
+// An amount read in pieces, as the report reads a field too long to hold:
+// what ParseAmount and FormatAmount make of the whole text, found in
+// bounded memory. Feed every piece to Take, in order; then Value is
+// ParseAmount of the text, and a Regroup, given the same pieces again,
+// writes its FormatAmount.
+//
+// The value: the C conversion reads a longest numeric prefix, and beyond
+// the first 800 significant digits (40 in hexadecimal) only whether any
+// later digit is not zero can change its rounding. So the prefix is kept
+// as its sign, those digits, one "1" standing for every later digit that
+// is not zero, and its exponent counted (points moved, digits dropped),
+// and that short text is converted as ParseAmount converts the whole.
+class AmountPieces {
+public:
+    void Take(std::string_view piece);
+    [[nodiscard]] double Value() const;
+    [[nodiscard]] bool empty() const { return bytes_ == 0; }
+
+    // FormatAmount of the same text, piece by piece.
+    class Regroup {
+    public:
+        explicit Regroup(const AmountPieces& scanned)
+            : k_(scanned.keptBeforeComma_), comma_(scanned.comma_), minus_(scanned.minus_)
+        {
+        }
+        void Start(std::string& out) const;  // the "-", when the text holds one
+        void Piece(std::string& out, std::string_view piece);
+        void End(std::string& out) const;  // ",00" when it has no comma
+
+    private:
+        std::uint64_t k_;
+        bool comma_, minus_;
+        std::uint64_t j_ = 0;
+    };
+
+private:
+    enum class State { Lead, First, Zero, Int, Frac, ExpStart, ExpSign, ExpDigits, Done };
+    static constexpr std::size_t kKeep = 800, kKeepHex = 40;
+    void Step(char c);
+    void Digit(int value);
+
+    // FormatAmount's view of the text.
+    std::uint64_t bytes_ = 0, keptBeforeComma_ = 0;
+    bool minus_ = false, comma_ = false;
+    // ParseAmount's view: the numeric prefix of the text with "." dropped
+    // and "," as the point.
+    State state_ = State::Lead;
+    bool negative_ = false, hex_ = false, anyDigit_ = false, sticky_ = false, expNegative_ = false;
+    std::string kept_;                                         // significant digits
+    std::int64_t intDigits_ = 0, leadingZeros_ = 0, exp_ = 0;  // saturated
+};
 
 // What leaving the amount or cash field makes of the typed text: a point
 // alone is taken as the decimal separator; no finite number gives 0.
@@ -83,7 +144,7 @@ struct Normalized {
 
 // Details.
 
-[[gnu::always_inline]] inline bool ParseCanonicalAmount(std::string_view text, double& value)
+[[gnu::always_inline]] inline bool ParseCanonicalCents(std::string_view text, std::int64_t& centsOut)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -107,9 +168,20 @@ struct Normalized {
     if (end - p != 3 || p[0] != ',' || !digit(p[1]) || !digit(p[2]))
         return false;
     cents = cents * 100 + (p[1] - '0') * 10 + (p[2] - '0');
-    // The sign goes on as a bit: a branch on it would be mispredicted at
-    // every negative amount.
-    const double magnitude = static_cast<double>(cents) / 100.0;
+    // The sign goes on without a branch: one would be mispredicted at every
+    // negative amount.
+    centsOut = (cents ^ -std::int64_t{negative}) + std::int64_t{negative};
+    return true;
+}
+
+[[gnu::always_inline]] inline bool ParseCanonicalAmount(std::string_view text, double& value)
+{
+    std::int64_t cents;
+    if (!ParseCanonicalCents(text, cents))
+        return false;
+    // "-0,00" is -0: the sign goes on as a bit.
+    const bool negative = !text.empty() && text[0] == '-';
+    const double magnitude = static_cast<double>(cents < 0 ? -cents : cents) / 100.0;
     value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | std::uint64_t{negative} << 63);
     return true;
 }

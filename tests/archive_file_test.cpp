@@ -82,6 +82,28 @@ TEST(SplitProgramPathTest, FolderAndBaseName)
     }
 }
 
+#ifndef _WIN32
+// The folder is split in the system's own bytes, never converted: a name
+// that is not text is the folder all the same. Where no folder is named
+// (the system could not tell, or a bare name) nothing lies beside the
+// program, never a file at the disk's root; a program at the root is known.
+TEST(SplitProgramPathTest, FoldersThatAreNotTextAndFoldersNotKnown)
+{
+    const ProgramPlace latin = SplitProgramPath(fs::path("/home/caff\xE8/Numor\xE0"));
+    EXPECT_TRUE(latin.known);
+    EXPECT_EQ(latin.folder.native(), "/home/caff\xE8");
+    EXPECT_EQ(latin.baseName, u"Numor\uFFFD");
+    EXPECT_EQ(ArchivePath(latin).native(), "/home/caff\xE8/ArchivioNumor\xEF\xBF\xBD.csv");
+    EXPECT_EQ(FileBeside(latin, u"DirididuDuzer.csv").native(), "/home/caff\xE8/DirididuDuzer.csv");
+    for (const char* unknown : {"", "Numora"}) {
+        EXPECT_FALSE(SplitProgramPath(unknown).known) << unknown;
+        EXPECT_EQ(ArchivePath(SplitProgramPath(unknown)), fs::path()) << unknown;
+        EXPECT_EQ(FileBeside(SplitProgramPath(unknown), u"DirididuDuzer.csv"), fs::path()) << unknown;
+    }
+    EXPECT_EQ(ArchivePath(SplitProgramPath("/Numora")), fs::path("/ArchivioNumora.csv"));
+}
+#endif
+
 // The three programs share a folder, so a report must know every edition's
 // archive by its name.
 TEST(NamedLikeArchiveTest, EveryEditionsArchiveInAnyCase)
@@ -236,6 +258,15 @@ TEST(AppendLineTest, SuccessiveAppendsKeepEveryRecord)
         expected += line;
         EXPECT_EQ(ReadBytes(path), expected);
     }
+}
+
+// With no folder known, an append makes no file anywhere, and says so.
+TEST(AppendLineTest, NoPathNoFile)
+{
+    const FileStatus status = AppendLine({}, "21/03/2021;09:05;1500.00;\r\n");
+    EXPECT_EQ(status.failure, FileStatus::Failure::Open);
+    EXPECT_EQ(status.error, std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(status.path.empty());
 }
 
 TEST(AppendLineTest, ReportsWhatCannotBeWritten)

@@ -112,6 +112,19 @@ TEST(DraftReading, EveryTextComesBackExactly)
     EXPECT_EQ(read.draft, d);
 }
 
+#ifndef _WIN32
+TEST(DraftReading, AFolderNameThatIsNoTextComesBackByteForByte)
+{
+    Draft d = Sample();
+    d.folder = std::string("/srv/cassa\xff\xfe\x01");
+    const std::string bytes = draft::Encode(d);
+    const draft::Read read = draft::Decode(bytes, d.folder, kEdition, kNow);
+    ASSERT_EQ(read.reading, Reading::Good);
+    EXPECT_EQ(read.draft, d);
+    EXPECT_EQ(draft::Decode(bytes, std::string("/srv/cassa\xff\xfe"), kEdition, kNow).reading, Reading::Foreign);
+}
+#endif
+
 // --- Which draft a start takes ----------------------------------------------
 
 class DraftClaim : public testing::Test {

@@ -2,11 +2,13 @@
 // clock, the modifier keys it holds, scripted answers for the save dialog
 // and message boxes, and a log of what the program asked, opened and
 // deleted. Where a test wants the desktop's own screen, save dialog, trash
-// or waiting, `desktop` answers those instead.
+// or waiting, `desktop` answers those instead. `duringWait` is what reaches the window while a click's work
+// runs beside it.
 #pragma once
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog/errand.h"
 #include "dialog/frame.h"
 
 namespace numora_test {
@@ -28,7 +31,7 @@ public:
     // --- The world, as the test sets it -------------------------------------
     bool shift = false, control = false;
     dialog::Screen screen{800, 600, 96};
-    std::u16string programPath;
+    std::filesystem::path programPath;
     archive::Moment now{2021, 3, 21, 9, 5};
     std::optional<std::u16string> savePath;               // nothing: the save dialog is cancelled
     std::deque<std::optional<std::u16string>> savePaths;  // answered first, one a save dialog
@@ -40,6 +43,9 @@ public:
     // dialog when `realSaveDialog`.
     dialog::World* desktop = nullptr;
     bool realSaveDialog = false;
+    // Run on the window's thread while the work runs beside it (without
+    // `desktop`: once, before the work is waited for).
+    std::function<void()> duringWait;
 
     // --- And what the program asked of it --------------------------------------
     std::vector<Box> boxes;
@@ -47,10 +53,14 @@ public:
     std::vector<std::size_t> proposedFilters;  // the type each save dialog had selected
     std::vector<dialog::FileFilter> filters;   // those of the last save dialog
     std::vector<std::u16string> opened;        // every file handed to the desktop
-    std::vector<Removal> removals;
-    std::vector<std::u16string> waitingLines;  // one a wait: its line, as shown once it is due
-    std::filesystem::path draftFolder;         // empty: the sheet keeps no draft
-    std::vector<std::u16string> notices;       // every line shown at the window's foot, "" hides it
+    std::vector<dialog::Outside::Removal> removals;
+    int waits = 0;                          // works run beside the window
+    std::vector<std::u16string> printJobs;  // the name of each document a print dialog was asked for
+    // The print dialog's answer: a printer, or null (cancelled) when unset;
+    // the desktop's own dialog when `realPrintDialog`.
+    std::function<std::unique_ptr<slip::Printer>()> printer;
+    bool realPrintDialog = false;
+    std::filesystem::path draftFolder;  // empty: the sheet keeps no draft
 
     bool KeyDown(dialog::Key key) override
     {
@@ -87,32 +97,60 @@ public:
             return std::nullopt;
         return dialog::SaveChoice{*path, saveFilter};
     }
-    void Open(std::u16string_view path) override { opened.emplace_back(path); }
-    std::error_code Delete(std::u16string_view path, Removal how) override
-    {
-        removals.push_back(how);
-        if (desktop)
-            return desktop->Delete(path, how);
-        if (how == Removal::ToTrash && !trash)
-            return std::make_error_code(std::errc::operation_not_supported);
-        std::error_code error;
-        std::filesystem::remove(std::filesystem::path(path), error);
-        return error;
-    }
-    std::u16string ProgramPath() override { return programPath; }
+    std::filesystem::path ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
     std::filesystem::path DraftFolder() override { return draftFolder; }
-    void ShowNotice(std::u16string_view line) override { notices.emplace_back(line); }
-    // On the desktop's thread beside the window, or on a thread of its own;
-    // what the window would show once its line is due is kept.
-    void Await(const dialog::Errand& errand, const std::function<void()>& work) override
+    std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override
     {
-        if (desktop)
-            desktop->Await(errand, work);
-        else
-            std::thread(work).join();
-        waitingLines.push_back(errand.At(dialog::Errand::kLineAfter).line);
+        printJobs.emplace_back(documentName);
+        if (realPrintDialog && desktop)
+            return desktop->AskPrinter(documentName);
+        return printer ? printer() : nullptr;
     }
+    // On the desktop's thread beside the window, or on a thread of its own;
+    // then what the window would show once its line is due.
+    void Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick) override
+    {
+        ++waits;
+        const auto logged = [this, &work](dialog::Outside* real) {
+            Outside outside(*this, real);
+            work(outside);
+        };
+        if (desktop) {
+            desktop->Await([&logged](dialog::Outside& real) { logged(&real); }, tick);
+            return;
+        }
+        std::thread beside([&logged] { logged(nullptr); });
+        if (duringWait)
+            duringWait();
+        beside.join();
+        (void)tick(dialog::Errand::kLineAfter);
+    }
+
+private:
+    // The desktop's calls as the work makes them: logged, the trash the
+    // desktop's own where there is one. On the work's thread, which the
+    // window's waits for before it reads the logs.
+    class Outside final : public dialog::Outside {
+    public:
+        Outside(FakeWorld& world, dialog::Outside* desktop) : m_world(world), m_desktop(desktop) {}
+        void Open(std::u16string_view path) override { m_world.opened.emplace_back(path); }
+        std::error_code Delete(std::u16string_view path, Removal how) override
+        {
+            m_world.removals.push_back(how);
+            if (m_desktop)
+                return m_desktop->Delete(path, how);
+            if (how == Removal::ToTrash && !m_world.trash)
+                return std::make_error_code(std::errc::operation_not_supported);
+            std::error_code error;
+            std::filesystem::remove(std::filesystem::path(path), error);
+            return error;
+        }
+
+    private:
+        FakeWorld& m_world;
+        dialog::Outside* m_desktop;
+    };
 };
 
 }  // namespace numora_test

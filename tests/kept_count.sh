@@ -183,5 +183,25 @@ registra
 [ "$(records 1.000,00)" -eq 1 ] || fail "the first start did not take the newest count: $(cat "$archive")"
 ended
 
-[ "$failed" -eq 0 ] && echo "kept count ($frame): restored after a hard end, gone after Esc and after a record, two instances apart"
+# --- The session ending: a count typed a moment ago is written at once -----
+# (before the pause the draft waits for); the close that follows is no
+# closing. SIGTERM on Linux; on Windows WM_QUERYENDSESSION, WM_ENDSESSION,
+# WM_CLOSE and TerminateProcess, as at a log-off.
+start
+xdotool type --delay 60 2  # 1.000,00
+sleep 0.1
+if [ "$frame" = qt ]; then
+  for p in $pids; do kill -TERM "$p" 2>/dev/null || true; done
+else
+  "$wine" "$probe" --end-session "$title" >/dev/null 2>&1 || true
+fi
+for _ in $(seq 100); do xdotool search --name "^$title\$" >/dev/null 2>&1 || break; sleep 0.2; done
+pids=""
+[ "$(drafts_now)" -eq 1 ] || fail "the session's end did not leave the count just typed"
+start
+registra
+[ "$(records 1.000,00)" -eq 2 ] || fail "the count typed as the session ended was not restored: $(cat "$archive")"
+ended
+
+[ "$failed" -eq 0 ] && echo "kept count ($frame): restored after a hard end and the session's end, gone after Esc and after a record, two instances apart"
 exit "$failed"

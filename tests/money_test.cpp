@@ -523,5 +523,130 @@ TEST_F(HostileLocaleTest, SameResultsUnderACommaDecimalLocale)
         EXPECT_EQ(probes[i](), classic[i]) << "probe " << i << " under " << chosen;
 }
 
+// ---------------------------------------------------------------------------
+// An amount read in pieces gives what the whole text gives
+
+TEST(AmountPiecesTest, SameValueAndGroupingAsTheWholeText)
+{
+    const std::string zeros(1000, '0');
+    // 2^53 + 1 is halfway between two doubles: a digit far after it decides.
+    const std::string halfway = "9007199254740993";
+    const std::string texts[] = {
+        "",
+        "0",
+        "-0",
+        "12,50",
+        "1.234,56",
+        "12.50",
+        "  -12,5",
+        "+7",
+        "+-5",
+        "-",
+        ",",
+        ",5",
+        "3,",
+        "1,2,3",
+        "12-3",
+        "abc",
+        "5\x80",
+        "\xE8"
+        "1",
+        "1e5",
+        "1e",
+        "1e+",
+        "1e-2x",
+        "1,5e3",
+        ".e5",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "inf",
+        "nan",
+        "-infinity",
+        "0x1p3",
+        "0x1,8",
+        "0x",
+        "0xp3",
+        "-0x10",
+        "0x1p",
+        "0x.8p1",
+        "0X1P-1080",
+        "0x1e5",
+        "0012",
+        "1" + std::string(400, '0'),
+        halfway,
+        halfway + zeros,
+        halfway + zeros + "1",
+        halfway + "," + zeros + "1",
+        "0," + zeros + "12",
+        "0," + zeros + "12e1003",
+        zeros + "12,50",
+        std::string(3000, '9') + "e-2990",
+        "0x" + std::string(100, 'f') + "p-400",
+        "0x1" + std::string(100, '0') + "1p-400",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        for (const std::size_t step : {text.size() + 1, std::size_t{1}, std::size_t{7}}) {
+            AmountPieces pieces;
+            for (std::size_t at = 0; at < text.size(); at += step)
+                pieces.Take(std::string_view(text).substr(at, step));
+            const double whole = ParseAmount(std::string_view(text));
+            const double read = pieces.Value();
+            EXPECT_TRUE(read == whole && std::signbit(read) == std::signbit(whole)) << read << " for " << whole;
+            AmountPieces::Regroup regroup(pieces);
+            std::string shown;
+            regroup.Start(shown);
+            for (std::size_t at = 0; at < text.size(); at += step)
+                regroup.Piece(shown, std::string_view(text).substr(at, step));
+            if (!text.empty())
+                regroup.End(shown);
+            std::string expected;
+            AppendFormattedAmount(expected, text);
+            EXPECT_EQ(shown, expected);
+        }
+    }
+}
+
+// Totals are whole cents, from each value as "%0.2f" shows it.
+TEST(CentsTest, AsFixedTwoShowsThem)
+{
+    struct Case {
+        double value;
+        bool fits;
+        std::int64_t cents;
+    };
+    const Case cases[] = {
+        {0, true, 0},
+        {-0.0, true, 0},
+        {12.5, true, 1250},
+        {-1214.5, true, -121450},
+        {0.005, true, 1},
+        {1.005, true, 100},
+        {2.675, true, 267},
+        {-0.004, true, 0},
+        {9.1e16, true, 9100000000000000000},
+        {9.3e16, false, 0},
+        {1e300, false, 0},
+        {std::numeric_limits<double>::infinity(), false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int64_t cents = -7;
+        EXPECT_EQ(CentsOf(c.value, cents), c.fits) << c.value;
+        if (c.fits) {
+            EXPECT_EQ(cents, c.cents) << c.value;
+        }
+    }
+    const std::pair<std::int64_t, const char*> texts[] = {
+        {0, "0.00"},
+        {5, "0.05"},
+        {-5, "-0.05"},
+        {123450, "1234.50"},
+        {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08"},
+    };
+    for (const auto& [cents, text] : texts)
+        EXPECT_EQ(FixedTwoCents(cents), text);
+}
+
 }  // namespace
 }  // namespace sheet

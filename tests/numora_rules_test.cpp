@@ -125,7 +125,7 @@ TEST(NumoraRecordLineTest, WholeLines)
     // A note can never add a field or a line.
     LastOperation again{u"", u"", u""};
     const std::string line = RecordLine({2021, 3, 21, 18, 31}, again, u"1,00", u"a;b\r\n\u20ac");
-    EXPECT_EQ(line, "21/03/2021;18:31;;;;;1,00;a.b  ?;\r\n");
+    EXPECT_EQ(line, "21/03/2021;18:31;;;;;1,00;a.b  \x80;\r\n");
 }
 
 struct EmptyCopiesCase {

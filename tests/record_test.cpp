@@ -71,6 +71,38 @@ TEST(Latin1Test, OneByteACharacter)
 }
 
 // ---------------------------------------------------------------------------
+// The archive's bytes: Latin-1 and Windows-1252's own 27 characters
+
+TEST(ArchiveTextTest, WindowsCodePage1252ForWhatLatin1Lacks)
+{
+    // Every character Windows-1252 has at 0x80..0x9F, in byte order.
+    const std::u16string high =
+        u"\u20ac\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u017d"
+        u"\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u017e\u0178";
+    const Latin1Case cases[] = {
+        {"euro sign", u"caff\u00e8 \u20ac5",
+         "caff\xE8 \x80"
+         "5"},
+        {"all 27, in byte order", high,
+         "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E"
+         "\x9F"},
+        // C1 controls typed as such are no Windows-1252 character.
+        {"C1 controls", u"\u0080\u0081\u008d\u0090\u009f", "?????"},
+        {"Latin-1 letters", u"\u00a0\u00e8\u00ff", "\xA0\xE8\xFF"},
+        {"neither has it", u"\u0100\u0153x\u20ad\u2019", "?\x9Cx?\x92"},
+        {"a pair is one character", u"\U0001F600\u20ac", "?\x80"},
+        {"lone surrogate", std::u16string{char16_t(0xD83D), u'\u20ac'}, "?\x80"},
+        {"NUL kept", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Latin1Case& c : cases) {
+        EXPECT_EQ(ArchiveText(c.text), c.bytes) << c.what;
+        std::string out = "x";
+        AppendArchiveText(out, c.text);
+        EXPECT_EQ(out, "x" + c.bytes) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Record lines
 
 struct RecordLineCase {
@@ -90,7 +122,7 @@ TEST(RecordLineTest, EveryFieldEndsInASeparator)
          "21/03/2021;18:30;;;;;1.234,50;chiusura;\r\n"},
         {"separator in a field", {u"a;b", u";;"}, "a.b;..;\r\n"},
         {"line breaks in a field", {u"one\r\ntwo", u"\n", u"\r"}, "one  two; ; ;\r\n"},
-        {"outside Latin-1", {u"5\u20ac \U0001F600"}, "5? ?;\r\n"},
+        {"outside Latin-1", {u"5\u20ac \U0001F600"}, "5\x80 ?;\r\n"},
         {"no fields", {}, "\r\n"},
     };
     for (const RecordLineCase& c : cases)

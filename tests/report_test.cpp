@@ -293,7 +293,7 @@ TEST(WriteReportTest, CsvCopiesTextAsItIs)
               "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
               "21/03/2021;09:05;;;1,00;A&B <i>\"x\";\r\n"
               "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;\r\n"
-              "21/03/2021;09:05;0,00;0,00;1,00;<b>&\xE8?;\r\n");
+              "21/03/2021;09:05;0,00;0,00;1,00;<b>&\xE8\x80;\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -335,6 +335,19 @@ TEST(WriteReportTest, CsvRowsAndTotals)
         {"short line", "d;t;5\r\n", head + "d;t;5,00;;;;\r\n" + totalsHead + "21/03/2021;09:05;5,00;0,00;0,00;;\r\n"},
         {"text in an amount field", "d;t;abc;;;;;;\r\n",
          head + "d;t;abc,00;;;;\r\n" + totalsHead + "21/03/2021;09:05;0,00;0,00;0,00;;\r\n"},
+        // Totals are whole cents: three amounts whose sum in doubles is a
+        // cent off (-26.153.638.081.605,77).
+        {"cents a double loses",
+         "d;t;;;;;-9.314.238.057.585,31;;\r\nd;t;;;;;-9.360.507.601.462,21;;\r\nd;t;;;;;-7.478.892.422.558,24;;\r\n",
+         head + "d;t;;;-9.314.238.057.585,31;;\r\nd;t;;;-9.360.507.601.462,21;;\r\nd;t;;;-7.478.892.422.558,24;;\r\n" +
+             totalsHead + "21/03/2021;09:05;0,00;0,00;-26.153.638.081.605,76;;\r\n"},
+        // Each amount counts as the cents "%0.2f" shows of its value.
+        {"amounts past the cent", "d;t;0,004;;;;1,005;;\r\nd;t;0,004;;;;2,675;;\r\n",
+         head + "d;t;0,004;;1,005;;\r\nd;t;0,004;;2,675;;\r\n" + totalsHead + "21/03/2021;09:05;0,00;0,00;3,67;;\r\n"},
+        // Past 64-bit cents the sum is the doubles' one, as it always was.
+        {"beyond 92 million billion euros", "d;t;;;;;100.000.000.000.000.000,00;;\r\nd;t;;;;;0,01;;\r\n",
+         head + "d;t;;;100.000.000.000.000.000,00;;\r\nd;t;;;0,01;;\r\n" + totalsHead +
+             "21/03/2021;09:05;0,00;0,00;100.000.000.000.000.000,00;;\r\n"},
     };
     for (const TotalsCase& c : cases) {
         TempDir dir;

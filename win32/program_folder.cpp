@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/archive_file.h"
+#include "archive/os/os.h"
 #include "win32/temporary_folder.h"
 
 namespace win32 {
@@ -34,17 +35,21 @@ std::u16string U16(const std::wstring& text)
 
 }  // namespace
 
-std::u16string ProgramFilePath()
+bool SystemDllsOnly()
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return U16(path);
-        }
-        path.resize(path.size() * 2);
-    }
+    // Found by name: a static import of it would keep the program from
+    // starting at all where it is missing.
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto set = kernel ? reinterpret_cast<SetDirectories>(
+                                  reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                            : nullptr;
+    return set && set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+std::filesystem::path ProgramFilePath()
+{
+    return archive::os::ProgramFile();
 }
 
 bool ProgramFolderAccepted()
@@ -54,13 +59,14 @@ bool ProgramFolderAccepted()
     if (n == 0 || n >= temp.size())
         return true;  // no temporary folder to compare with
     temp.resize(n);
-    const std::u16string program = ProgramFilePath();
-    const std::u16string folder =
-        archive::SplitProgramPath(U16(LongPath(std::wstring(program.begin(), program.end())))).folder;
-    if (!RunsFromTemporaryFolder(folder, U16(LongPath(temp))))
+    const std::filesystem::path program = ProgramFilePath();
+    if (program.empty())
+        return true;  // REGISTRA says so itself
+    const std::filesystem::path folder = archive::SplitProgramPath(LongPath(program.native())).folder;
+    if (!RunsFromTemporaryFolder(folder.u16string(), U16(LongPath(temp))))
         return true;
     const std::wstring text =
-        L"Il programma è stato avviato da una cartella temporanea:\n\n" + std::wstring(folder.begin(), folder.end()) +
+        L"Il programma è stato avviato da una cartella temporanea:\n\n" + folder.native() +
         L"\n\nSuccede quando lo si apre direttamente dal file zip. Windows svuota questa cartella, e con essa "
         L"l'archivio che REGISTRA scrive accanto al programma: le conte andrebbero perse.\n\n"
         L"Estrarre prima tutta la cartella dallo zip (per esempio in Documenti), oppure installare Numora con il "

@@ -111,6 +111,35 @@ private:
 // does not exist.
 [[nodiscard]] std::u16string ExistingName(const std::filesystem::path& path);
 
+// The running program's file as the system names it, in its own
+// characters, never converted to text on the way: /proc/self/exe on Linux,
+// GetModuleFileNameW on Windows, with a buffer as long as the path is. Where
+// the whole path is longer than the system takes (over 4096 bytes on
+// Linux), a name through a descriptor of its folder held open for the
+// program's life (/proc/self/fd/<n>/Numora), once the program file is known
+// to be in it. Empty when the system cannot tell.
+[[nodiscard]] std::filesystem::path ProgramFile();
+
+// A path or name in the system's own characters as text to show: bytes
+// that are not UTF-8 (on Windows, halves of a character) each become U+FFFD,
+// so a name that is not text still shows, and never as an empty one. A path
+// through a folder's descriptor shows the folder's name, where it has one
+// the system can give.
+[[nodiscard]] std::u16string ShownText(const std::filesystem::path::string_type& name);
+
+// Whether `path` is known to lie on a network share: a file system served
+// by another computer (NFS, SMB, sshfs, ...), or on Windows a UNC path or a
+// drive letter mapped to one. Asked without touching the folder itself, so
+// it answers while the share does not.
+[[nodiscard]] bool OnNetworkShare(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// `path` as Windows takes it at any length: longer than MAX_PATH allows, the
+// full path in the "\\?\" form ("\\?\UNC\server\share\..." for a
+// share); otherwise as it is.
+[[nodiscard]] std::wstring LongForm(const std::filesystem::path& path);
+#endif
+
 // The system's words for the last failure, as the portable codes the window
 // has words for.
 [[nodiscard]] std::error_code LastError();

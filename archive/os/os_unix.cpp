@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace archive::os {
@@ -122,6 +125,15 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
     };
     File file;
     file.fd_ = OpenPath(path, OpenFlags(mode));
+    if (file.fd_ < 0 && errno == ENOENT && (OpenFlags(mode) & O_CREAT)) {
+        // Refused as missing although the system makes what is missing: a
+        // name another computer deleted is still seen here for a while (a
+        // share's client keeps what it saw of a folder). It is looked up
+        // once more: O_EXCL has the system ask the share itself.
+        file.fd_ = OpenPath(path, OpenFlags(mode) | O_EXCL);
+        if (file.fd_ < 0 && errno == EEXIST)
+            file.fd_ = OpenPath(path, OpenFlags(mode));  // made meanwhile, by another
+    }
     if (file.fd_ < 0 && mode == Mode::Remove && (errno == EACCES || errno == EROFS))
         file.fd_ = OpenPath(path, OpenFlags(Mode::Read));  // a read-only archive is held against writers
     if (file.fd_ < 0) {
@@ -284,6 +296,225 @@ std::u16string ExistingName(const std::filesystem::path& path)
     if (error || !std::filesystem::exists(real, error))
         return {};
     return real.filename().u16string();
+}
+
+namespace {
+
+// What a link names, however long; empty with `error` set when it cannot be read.
+std::string ReadLink(const char* link, int& error)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link, target.data(), target.size());
+        if (n < 0) {
+            error = errno;
+            return {};
+        }
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            error = 0;
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The program file through a descriptor of its folder, for a path longer
+// than the system gives out: the folder its start named (the first
+// argument, relative to the working folder it started in), taken only once
+// the program file itself is found in it.
+std::filesystem::path ThroughItsFolder()
+{
+    static const std::filesystem::path found = []() -> std::filesystem::path {
+        std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+        std::string first;
+        if (!std::getline(cmdline, first, '\0'))
+            return {};
+        const std::size_t slash = first.rfind('/');
+        if (slash == std::string::npos)
+            return {};  // found through PATH: no folder of its own named
+        const std::string folder = slash == 0 ? std::string("/") : first.substr(0, slash);
+        const std::string name = first.substr(slash + 1);
+        const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        struct stat program {
+        }, there{};
+        if (::stat("/proc/self/exe", &program) != 0 || ::fstatat(fd, name.c_str(), &there, 0) != 0 ||
+            !SameFile(program, there)) {
+            (void)::close(fd);
+            return {};
+        }
+        // Held for the program's life: the folder's files are reached through it.
+        return std::filesystem::path("/proc/self/fd/" + std::to_string(fd)) / name;
+    }();
+    return found;
+}
+
+constexpr std::string_view kThroughDescriptor = "/proc/self/fd/";
+
+}  // namespace
+
+std::filesystem::path ProgramFile()
+{
+    int error = 0;
+    std::string path = ReadLink("/proc/self/exe", error);
+    if (error == ENAMETOOLONG)
+        return ThroughItsFolder();
+    // Not a path from this process's root (a program outside its chroot).
+    if (error || path.empty() || path[0] != '/')
+        return {};
+    // A program file replaced while it runs (an update) is named with this
+    // after its path; its folder is still where it was.
+    constexpr std::string_view kDeleted = " (deleted)";
+    struct stat program {
+    }, named{};
+    if (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0 &&
+        !(::stat("/proc/self/exe", &program) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(program, named)))
+        path.resize(path.size() - kDeleted.size());
+    return path;
+}
+
+std::u16string ShownText(const std::filesystem::path::string_type& name)
+{
+    std::string_view bytes = name;
+    std::string folder;
+    // A folder reached through its descriptor is shown by its name.
+    if (bytes.substr(0, kThroughDescriptor.size()) == kThroughDescriptor) {
+        const std::size_t end = std::min(bytes.find('/', kThroughDescriptor.size()), bytes.size());
+        int error = 0;
+        folder = ReadLink(std::string(bytes.substr(0, end)).c_str(), error);
+        if (!error && !folder.empty() && folder[0] == '/') {
+            folder += bytes.substr(end);
+            bytes = folder;
+        }
+    }
+    // UTF-8, every byte of a sequence that is not one shown as U+FFFD.
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= bytes.size() || (byte(i + k) & 0xC0) != 0x80) {
+                length = 0;
+                break;
+            }
+            c = (c << 6) | (byte(i + k) & 0x3F);
+        }
+        // Overlong forms, surrogates and what lies past U+10FFFF are no text.
+        const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+        if (length == 0 || overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            text += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    return text;
+}
+
+namespace {
+
+// A mount point as /proc/self/mountinfo writes it: space, tab, line feed
+// and backslash as three octal digits after a backslash.
+std::string Unescaped(const std::string& field)
+{
+    const auto octal = [](char d) { return d >= '0' && d <= '7'; };
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+            octal(field[i + 3])) {
+            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+            continue;
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+bool UnderMount(const std::string& path, const std::string& mount)
+{
+    if (mount == "/")
+        return true;
+    return path.compare(0, mount.size(), mount) == 0 && (path.size() == mount.size() || path[mount.size()] == '/');
+}
+
+}  // namespace
+
+bool OnNetworkShare(const std::filesystem::path& path)
+{
+    // The mount the path lies under, by its name: the file system itself is
+    // not asked, since a share that does not answer would not answer this.
+    std::string name = path.native();
+    if (name.substr(0, kThroughDescriptor.size()) == kThroughDescriptor) {
+        const std::size_t end = std::min(name.find('/', kThroughDescriptor.size()), name.size());
+        int error = 0;
+        std::string folder = ReadLink(name.substr(0, end).c_str(), error);
+        if (error)
+            return false;
+        name = folder + name.substr(end);
+    }
+    static constexpr std::string_view kServed[] = {
+        "nfs",
+        "nfs4",
+        "cifs",
+        "smb3",
+        "smbfs",
+        "9p",
+        "afs",
+        "ceph",
+        "coda",
+        "ncpfs",
+        "lustre",
+        "glusterfs",
+        "fuse.sshfs",
+        "fuse.rclone",
+        "fuse.s3fs",
+        "fuse.gvfsd-fuse",
+        "fuse.curlftpfs",
+        "fuse.davfs",
+        "fuse.smbnetfs",
+        "fuse.glusterfs",
+        "fuse.ceph-fuse",
+    };
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line, type;
+    std::size_t longest = 0;
+    while (std::getline(mounts, line)) {
+        // id parent major:minor root mount-point options [optional...] - type source options
+        std::istringstream fields(line);
+        std::string skip, mountPoint, field;
+        fields >> skip >> skip >> skip >> skip >> mountPoint;
+        while (fields >> field && field != "-") {
+        }
+        std::string fsType;
+        fields >> fsType;
+        mountPoint = Unescaped(mountPoint);
+        if (UnderMount(name, mountPoint) && mountPoint.size() >= longest) {
+            longest = mountPoint.size();
+            type = fsType;
+        }
+    }
+    return std::find(std::begin(kServed), std::end(kServed), type) != std::end(kServed);
 }
 
 std::error_code LastError()

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "archive/os/os.h"
 
@@ -43,7 +44,7 @@ Access AccessFor(File::Mode mode)
 // stands there, as on any other system.
 std::error_code OpenError(const std::filesystem::path& path, DWORD error)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(LongForm(path).c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::make_error_code(std::errc::is_a_directory);
@@ -57,31 +58,58 @@ bool Seek(HANDLE file, Offset at, DWORD from)
     return SetFilePointerEx(file, to, nullptr, from) != 0;
 }
 
-// Whether `path` lies on a disk of this computer: not a share reached by
-// its name ("\\server\share", "\\?\UNC\..."), nor a drive letter
-// mapped to one.
-bool OnLocalDisk(const std::filesystem::path& path)
+// The full path of `path` however long; empty when the system cannot make one.
+std::wstring FullPath(const std::wstring& path)
 {
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (n == 0)
-            return false;
+            return {};
         if (n < full.size()) {
             full.resize(n);
-            break;
+            return full;
         }
         full.resize(n);
     }
-    std::wstring_view name = full;
+}
+
+// The drive letter's root a full path lies on ("C:\"), with or without
+// the "\\?\" form; empty for a share reached by its name, or a device.
+std::wstring DriveRoot(std::wstring_view name)
+{
     if (name.substr(0, 4) == L"\\\\?\\" || name.substr(0, 4) == L"\\\\.\\")
         name.remove_prefix(4);
-    else if (name.substr(0, 2) == L"\\\\")
-        return false;  // \\server\share
     if (name.size() < 2 || name[1] != L':')
-        return false;  // UNC\server\share, or a device
-    const wchar_t root[] = {name[0], L':', L'\\', L'\0'};
-    return GetDriveTypeW(root) != DRIVE_REMOTE;
+        return {};
+    return {name[0], L':', L'\\'};
+}
+
+bool ByShareName(std::wstring_view name)
+{
+    return (name.substr(0, 2) == L"\\\\" && name.substr(0, 4) != L"\\\\?\\" && name.substr(0, 4) != L"\\\\.\\") ||
+           name.substr(0, 8) == L"\\\\?\\UNC\\";
+}
+
+// Whether `path` lies on a disk of this computer: not a share reached by
+// its name ("\\server\share", "\\?\UNC\..."), nor a drive letter
+// mapped to one.
+bool OnLocalDisk(const std::filesystem::path& path)
+{
+    const std::wstring full = FullPath(path.native());
+    const std::wstring root = DriveRoot(full);
+    return !root.empty() && GetDriveTypeW(root.c_str()) != DRIVE_REMOTE;
+}
+
+// The path of an open file on its volume ("\Cassa\ArchivioNumora.csv"),
+// as the file system keeps its names; empty when it cannot be had.
+std::wstring NameOnVolume(HANDLE file)
+{
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 65536);
+    if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
+        return {};
+    const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+    return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
 }
 
 // The most one call reads or writes.
@@ -94,7 +122,8 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
     error.clear();
     const Access a = AccessFor(mode);
     File file;
-    file.handle_ = CreateFileW(path.c_str(), a.access, a.share, nullptr, a.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.handle_ =
+        CreateFileW(LongForm(path).c_str(), a.access, a.share, nullptr, a.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!file.isOpen()) {
         error = OpenError(path, GetLastError());
         return {};
@@ -225,22 +254,91 @@ std::u16string ExistingName(const std::filesystem::path& path)
 {
     // The name the file system keeps, reached through the file itself: links,
     // "..", the letters' case and 8.3 names all lead to it.
-    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = CreateFileW(LongForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n =
             GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
-        if (n < name.size()) {
+        if (n > 0 && n < name.size()) {
             name.resize(n);
             break;
         }
-        name.resize(n);
+        // Too short a buffer: Windows says how long one must be, Wine only
+        // that it is too short (and for a path longer than MAX_PATH it
+        // always is: then the file's name on its volume is asked instead).
+        const DWORD why = GetLastError();
+        if ((n == 0 && why != ERROR_MORE_DATA && why != ERROR_NOT_ENOUGH_MEMORY) || name.size() >= 32768) {
+            name = NameOnVolume(file);
+            break;
+        }
+        name.resize(n > name.size() ? n : name.size() * 2);
     }
     CloseHandle(file);
     return std::filesystem::path(name).filename().u16string();
+}
+
+std::filesystem::path ProgramFile()
+{
+    // As long as the path is: a buffer too short is filled to its end,
+    // and a longer one is tried.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        if (path.size() >= 32768)
+            return {};  // longer than Windows makes any path
+        path.resize(path.size() * 2);
+    }
+}
+
+std::u16string ShownText(const std::filesystem::path::string_type& name)
+{
+    // Names are UTF-16 here; only half of a character on its own is no text.
+    std::u16string text(name.begin(), name.end());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF, low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || low)
+            text[i] = u'\uFFFD';
+    }
+    return text;
+}
+
+bool OnNetworkShare(const std::filesystem::path& path)
+{
+    // By the name alone, and the drive letter's kind, which Windows keeps
+    // without asking the share.
+    const std::wstring full = FullPath(path.native());
+    if (ByShareName(full))
+        return true;
+    const std::wstring root = DriveRoot(full);
+    return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
+}
+
+std::wstring LongForm(const std::filesystem::path& path)
+{
+    // CreateDirectoryW's limit, the lowest of them: below it every call
+    // takes the path as it is.
+    const std::wstring& name = path.native();
+    if (name.size() < MAX_PATH - 12 || name.substr(0, 4) == L"\\\\?\\" || name.substr(0, 4) == L"\\\\.\\")
+        return name;
+    // The "\\?\" form is taken as it stands, not normalised: it gets the
+    // full path, with no "/", "." or "..".
+    const std::wstring full = FullPath(name);
+    if (full.empty() || full.substr(0, 4) == L"\\\\?\\" || full.substr(0, 4) == L"\\\\.\\")
+        return full.empty() ? name : full;
+    if (full.substr(0, 2) == L"\\\\")
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
 }
 
 std::error_code Win32Error(unsigned long error)

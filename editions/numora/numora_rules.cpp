@@ -56,12 +56,20 @@ std::string RecordLine(const archive::Moment& m, archive::LastOperation& last, s
                                 StoredAmount(derived.total), note});
 }
 
+slip::Operation SlipOperation(const archive::LastOperation& last, std::u16string_view /*total*/)
+{
+    return {u"Resto in banconote e monete",
+            {{u"Importo", slip::Shown(last.amount)},
+             {u"Cash", slip::Shown(last.cash)},
+             {u"Resto", slip::Shown(last.change)}}};
+}
+
 const dialog::Template& Resource()
 {
     static const dialog::Template resource = dialog::TillTemplate(u"Importo");
     return resource;
 }
 
-const dialog::TillEdition kRules{Resource, Change, NothingToRecord, RecordLine, kReport};
+const dialog::TillEdition kRules{Resource, Change, NothingToRecord, RecordLine, kReport, u"Numora", SlipOperation};
 
 }  // namespace numora

@@ -41,6 +41,10 @@ inline constexpr archive::ReportColumns kReport{
     {"DATA", "ORA", "IMPORTO", "TOTALE CASH", "TOTALE DERAV", "NOTA"},
 };
 
+// What a printed slip says of "Resto": the rows are the change's notes and
+// coins, taken from the amount and the cash.
+[[nodiscard]] slip::Operation SlipOperation(const archive::LastOperation& last, std::u16string_view total);
+
 // Dialog resource 102: the amount field is "Importo".
 [[nodiscard]] const dialog::Template& Resource();
 

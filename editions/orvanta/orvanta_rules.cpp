@@ -38,12 +38,20 @@ std::string RecordLine(const archive::Moment& moment, archive::LastOperation& la
                                 note});
 }
 
+slip::Operation SlipOperation(const archive::LastOperation& last, std::u16string_view total)
+{
+    return {u"Contanti in banconote e monete",
+            {{u"Bank", slip::Shown(last.amount)},
+             {u"Cash", slip::Shown(last.cash)},
+             {u"Totale cash e bank", slip::Shown(BankTotal(last, total))}}};
+}
+
 const dialog::Template& Resource()
 {
     static const dialog::Template resource = dialog::TillTemplate(u"Bank");
     return resource;
 }
 
-const dialog::TillEdition kRules{Resource, CashAlone, NothingToRecord, RecordLine, kReport};
+const dialog::TillEdition kRules{Resource, CashAlone, NothingToRecord, RecordLine, kReport, u"Orvanta", SlipOperation};
 
 }  // namespace orvanta

@@ -36,6 +36,10 @@ inline constexpr archive::ReportColumns kReport{
     {"DATA", "ORA", "DERAV", "BANCA", "TOTALE", "NOTA"},
 };
 
+// What a printed slip says of "Resto": the rows are the cash's notes and
+// coins; bank, cash and the total of both follow.
+[[nodiscard]] slip::Operation SlipOperation(const archive::LastOperation& last, std::u16string_view total);
+
 // Dialog resource 102: the amount field is "Bank".
 [[nodiscard]] const dialog::Template& Resource();
 

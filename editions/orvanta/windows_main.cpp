@@ -7,6 +7,8 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    // Before anything can load a DLL by name.
+    (void)win32::SystemDllsOnly();
     if (!win32::ProgramFolderAccepted())
         return 0;
     return win32::RunTill(instance, orvanta::kRules);

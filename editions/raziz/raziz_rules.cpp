@@ -36,6 +36,6 @@ const dialog::Template& Resource()
     return resource;
 }
 
-const basic::BasicEdition kRules{Resource, {ReadCount, TotalText, Layout}, kArchiveName};
+const basic::BasicEdition kRules{Resource, {ReadCount, TotalText, Layout, u"Raziz"}, kArchiveName};
 
 }  // namespace raziz

@@ -15,6 +15,15 @@
   !error "makensis needs -DVERSION, -DPROGRAMS64, -DPROGRAMS32, -DICON and -DOUTFILE (scripts/windows.sh passes them)"
 !endif
 
+; DLLs: the setup's own code (NSIS 3's) calls SetDefaultDllDirectories(
+; LOAD_LIBRARY_SEARCH_SYSTEM32) first thing where Windows has it, and where
+; it does not (Windows 7 without KB2533623) loads UXTHEME, USERENV, DWMAPI,
+; NTMARTA and the rest it would find by name from the system's folder
+; before any is asked for; its plug-ins (System.dll) it unpacks into a
+; folder of its own and loads by their full path. The script itself calls
+; nothing but kernel32, always loaded. So a setup run from Downloads never
+; loads a DLL left beside it.
+
 ; A 32-bit setup starts on every Windows; it installs the x64 programs
 ; where Windows is 64-bit and the x86 ones where it is 32-bit.
 Target x86-unicode
@@ -100,10 +109,53 @@ Function IsUnder
   StrCpy $R2 0
 FunctionEnd
 
+; $R3 is 1 when $R6 names a drive or a share alone ("C:", "\\server\share"),
+; which is opened as its root: "C:" alone names the current folder of drive
+; C:, not its root. Uses $R5, $R8, $R9.
+Function IsRootName
+  StrCpy $R3 0
+  StrLen $R5 $R6
+  StrCpy $R9 $R6 1 1
+  ${If} $R5 == 2
+  ${AndIf} $R9 == ":"
+    StrCpy $R3 1
+    Return
+  ${EndIf}
+  StrCpy $R9 $R6 2
+  ${If} $R9 != "\\"
+    Return
+  ${EndIf}
+  StrCpy $R9 $R6 1 2
+  ${If} $R9 == "?"
+  ${OrIf} $R9 == "."
+    Return ; "\\?\..." and "\\.\..." are no share's names
+  ${EndIf}
+  ; One "\" after the server's name, and a share's name after it.
+  StrCpy $R8 0
+  StrCpy $R5 2
+  ${Do}
+    StrCpy $R9 $R6 1 $R5
+    ${If} $R9 == ""
+      ${ExitDo}
+    ${EndIf}
+    ${If} $R9 == "\"
+      IntOp $R8 $R8 + 1
+    ${EndIf}
+    IntOp $R5 $R5 + 1
+  ${Loop}
+  StrCpy $R9 $R6 1 -1
+  ${If} $R8 == 1
+  ${AndIf} $R9 != "\"
+    StrCpy $R3 1
+  ${EndIf}
+FunctionEnd
+
 ; $R0 as the file system names it: a full path without "." or "..", and
 ; its longest existing part as it is reached through links and 8.3 names
 ; ("MARIOR~1", which GetTempPath gives where a user's name is long); the
-; names that do not exist yet stay as they are.
+; names that do not exist yet stay as they are, after that part with one
+; "\" between, also where only the drive or the share exists. Uses $R3 to
+; $R9.
 Function ResolvedName
   System::Call 'kernel32::GetFullPathNameW(w R0, i ${NSIS_MAX_STRLEN}, w .R8, p 0) i .R9'
   ${If} $R9 > 0
@@ -113,8 +165,13 @@ Function ResolvedName
   StrCpy $R6 $R0 ; the part tried
   StrCpy $R7 ""  ; the names after it
   ${Do}
+    StrCpy $R4 $R6
+    Call IsRootName
+    ${If} $R3 == 1
+      StrCpy $R4 "$R6\"
+    ${EndIf}
     ; FILE_FLAG_BACKUP_SEMANTICS opens a folder; OPEN_EXISTING.
-    System::Call 'kernel32::CreateFileW(w R6, i 0, i 7, p 0, i 3, i 0x02000000, p 0) p .R9'
+    System::Call 'kernel32::CreateFileW(w R4, i 0, i 7, p 0, i 3, i 0x02000000, p 0) p .R9'
     ${If} $R9 != -1
       System::Call 'kernel32::GetFinalPathNameByHandleW(p R9, w .R8, i ${NSIS_MAX_STRLEN}, i 0) i .R5'
       System::Call 'kernel32::CloseHandle(p R9)'
@@ -131,9 +188,18 @@ Function ResolvedName
             StrCpy $R8 $R8 "" 4
           ${EndIf}
         ${EndIf}
+        ; A root ends with "\", and the names after it begin with one.
+        StrCpy $R9 $R8 1 -1
+        ${If} $R9 == "\"
+        ${AndIf} $R7 != ""
+          StrCpy $R8 $R8 -1
+        ${EndIf}
         StrCpy $R0 "$R8$R7"
         Return
       ${EndIf}
+    ${EndIf}
+    ${If} $R3 == 1
+      Return ; not even the drive or the share: as it is
     ${EndIf}
     ; The last name of $R6 goes over to $R7.
     StrLen $R9 $R6

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/archive_file.h"
 #include "archive/archive_names.h"
+#include "dialog/messages.h"
 #include "tests/crash/crash_record.h"
 #include "tests/crash/run_together.h"
 #include "tests/mounts.h"
@@ -263,6 +265,40 @@ TEST(TwoPcShareTest, EveryConfirmedRecordStaysWhateverEachPcSees)
     }
     std::printf("two PCs on one share, %zu rounds: %zu records confirmed, %zu found whole, %zu other lines\n", rounds,
                 confirmedInAll, foundInAll, others);
+}
+
+// The other PC deleted the archive (a shopkeeper's Shift+REGISTRA there):
+// this PC still sees its name for a while, and its open of it is refused as
+// missing. The name is looked up once more, and the count goes into a new
+// archive rather than being refused as if the folder were gone. A folder
+// on the share that stops answering is told as the network disk's.
+TEST(TwoPcShareTest, AnArchiveTheOtherPcDeletedIsMadeAgain)
+{
+    TempDir dir;
+    if (const std::string& why = numora_test::PrivateMounts(); !why.empty())
+        NUMORA_SKIP_OUTSIDE_CI(why);
+    const Share share(dir.path());
+    if (!share.why.empty())
+        NUMORA_SKIP_OUTSIDE_CI(share.why);
+
+    const std::string name = "ArchivioNumora.csv", line = CrashRecord(1, 1);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string folder = "stale" + std::to_string(round);
+        fs::create_directory(share.served / folder);
+        numora_test::WriteBytes(share.served / folder / name, CrashRecord(1, 0));
+        const fs::path mine = share.pc[1] / folder / name;
+        ASSERT_GT(fs::file_size(mine), 0u);  // this PC has seen it
+        ASSERT_GT(fs::file_size(share.pc[0] / folder / name), 0u);
+        fs::remove(share.pc[0] / folder / name);  // the other PC deletes it
+        const archive::FileStatus appended = archive::AppendLine(mine, line);
+        ASSERT_TRUE(appended.ok()) << appended.error.message();
+        EXPECT_EQ(numora_test::ReadBytes(share.served / folder / name), line);
+    }
+    EXPECT_EQ(dialog::ReasonText(std::make_error_code(std::errc::not_connected), share.pc[1] / name),
+              u"il disco di rete non risponde");
+    EXPECT_EQ(dialog::ReasonText(std::make_error_code(std::errc::not_connected), dir.path() / name),
+              u"la cartella non risponde");
 }
 
 }  // namespace

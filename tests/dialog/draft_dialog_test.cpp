@@ -22,7 +22,6 @@ namespace dialog_test {
 namespace {
 
 namespace fs = std::filesystem;
-using End = dialog::Dialog::End;
 
 // One run of a program: its window and dialog, ended by going away (a
 // kill, as far as the draft can tell) or by the frame's word.
@@ -73,7 +72,8 @@ TEST_F(DraftDialogTest, WhatTheNextStartShows)
         {"the session ending, then the window closed by the system",
          [](Till& t, FakeWorld&) {
              t.frame.Type(Count("500"), u"3");
-             t.dlg.OnEnd(End::SessionEnding);
+             t.dlg.OnSessionEnding(true);
+             EXPECT_TRUE(t.dlg.OnClose());  // the system closes the window
          },
          u"3", u"0,00", u"0,00", u"1.500,00", true, false, true},
         {"a record that failed (a folder where the archive goes)",
@@ -87,7 +87,7 @@ TEST_F(DraftDialogTest, WhatTheNextStartShows)
         {"closed with Esc",
          [](Till& t, FakeWorld&) {
              t.frame.Type(Count("500"), u"3");
-             t.dlg.OnEnd(End::Closed);
+             EXPECT_TRUE(t.dlg.OnClose());
          },
          u"", u"", u"", u"", true, true, false},
         {"recorded, its report not wanted, killed",
@@ -110,12 +110,10 @@ TEST_F(DraftDialogTest, WhatTheNextStartShows)
         const numora_test::TempDir program, drafts;
         world.programPath = (program.path() / "Numora").u16string();
         world.draftFolder = drafts.path();
-        world.notices.clear();
         {
             Till first(world, numora::kRules);
             c.run(first, world);
         }
-        world.notices.clear();
         const Till next(world, numora::kRules);
         EXPECT_EQ(Narrow(next.Text(Count("500"))), Narrow(c.count500)) << c.what;
         EXPECT_EQ(Narrow(next.Text(Value("500"))), c.count500.empty() ? "" : "1500") << c.what;
@@ -124,7 +122,7 @@ TEST_F(DraftDialogTest, WhatTheNextStartShows)
         EXPECT_EQ(Narrow(next.Text(ids::kTotal)), Narrow(c.total)) << c.what;
         EXPECT_EQ(next.frame.IsEnabled(ids::kRegistra), c.registraOn) << c.what;
         EXPECT_EQ(next.frame.IsEnabled(ids::kResto), c.restoOn) << c.what;
-        EXPECT_EQ(world.notices, c.resumed ? std::vector{kResumed} : std::vector<std::u16string>{}) << c.what;
+        EXPECT_EQ(Narrow(next.frame.footLine), c.resumed ? Narrow(kResumed) : "") << c.what;
     }
 }
 
@@ -136,15 +134,14 @@ TEST_F(DraftDialogTest, TheLineGoesAtTheFirstChangeAndARunningInstanceKeepsItsDr
     }
     {
         Till next(world, numora::kRules);
-        ASSERT_EQ(world.notices, std::vector{kResumed});
+        ASSERT_EQ(Narrow(next.frame.footLine), Narrow(kResumed));
         next.frame.Click(ids::kAmount);  // a click changes nothing: the line stays
-        EXPECT_EQ(world.notices.size(), 1u);
+        EXPECT_EQ(Narrow(next.frame.footLine), Narrow(kResumed));
         next.frame.Type(Count("200"), u"1");
-        EXPECT_EQ(world.notices, (std::vector<std::u16string>{kResumed, u""}));
+        EXPECT_EQ(Narrow(next.frame.footLine), "");
         EXPECT_EQ(Narrow(next.Text(ids::kTotal)), "1.700,00");
-        world.notices.clear();
         const Till meanwhile(world, numora::kRules);  // a second instance while the first runs
-        EXPECT_TRUE(world.notices.empty()) << "took the draft a running instance holds";
+        EXPECT_EQ(Narrow(meanwhile.frame.footLine), "") << "took the draft a running instance holds";
         EXPECT_EQ(Narrow(meanwhile.Text(Count("500"))), "");
     }
     const Till last(world, numora::kRules);

@@ -157,8 +157,16 @@ public:
     }
     void Place(const dialog::layout::Geometry& geometry) override { placed = geometry; }
     void Invalidate() override { ++invalidated; }
+    void ShowWaiting(bool busy, std::u16string_view line) override
+    {
+        waitCursor = busy;
+        footLine = line;
+        if (!line.empty())
+            waitingLines.emplace_back(line);
+    }
 
     // --- What the controls hold ----------------------------------------------
+    std::u16string footLine;  // the line across the window's foot now
     std::map<int, std::u16string> texts;
     std::map<int, dialog::Selection> selection;  // each edit's caret and selection
     std::set<int> disabled;
@@ -166,6 +174,8 @@ public:
     int writes = 0;  // texts replaced, by anyone
     dialog::layout::Geometry placed;
     int invalidated = 0;
+    bool waitCursor = false;
+    std::vector<std::u16string> waitingLines;  // every line shown while a click waited
 
 private:
     const dialog::Template& m_resource;

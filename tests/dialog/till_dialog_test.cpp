@@ -446,7 +446,7 @@ TEST_F(TillDialogTest, ShiftOffersDeletionAndOnlyYesDeletes)
 // only a second Yes deletes it for good.
 TEST_F(TillDialogTest, AnArchiveTheTrashRefusesIsDeletedForGoodOnlyWhenAskedTwice)
 {
-    using Removal = dialog::World::Removal;
+    using Removal = dialog::Outside::Removal;
     struct Case {
         const char* what;
         dialog::Answer second;
@@ -642,11 +642,11 @@ TEST_F(TillDialogTest, AnArchiveHeldByAnotherTillIsWaitedFor)
 
     EXPECT_EQ(Archive(), "21/03/2021;09:05;;;;;5,00;;\r\n");
     EXPECT_TRUE(world.boxes.empty());
-    ASSERT_EQ(world.waitingLines.size(), 1u);
-    EXPECT_NE(Narrow(world.waitingLines[0])
+    ASSERT_EQ(frame.waitingLines.size(), 1u);
+    EXPECT_NE(Narrow(frame.waitingLines[0])
                   .find(Narrow(dlg.ArchivePath().u16string()) + " \xE8 aperto in un altro programma"),
               std::string::npos)
-        << "the window says what it waits for: " << Narrow(world.waitingLines[0]);
+        << "the window says what it waits for: " << Narrow(frame.waitingLines[0]);
     EXPECT_EQ(Narrow(Text(Count("5"))), "") << "the sheet is cleared for the next count";
 }
 

@@ -140,6 +140,28 @@ void CheckCanonical(std::string_view bytes, std::string_view input)
     Expect(sheet::FormatAmount(wide) == wide, "the fast path takes a text FormatAmount changes", input);
 }
 
+// An amount read in pieces, as the report reads a field too long to hold,
+// against the whole text: the same value and the same grouping, whatever the
+// pieces.
+void CheckPieces(std::string_view bytes)
+{
+    const std::size_t step = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 5;
+    sheet::AmountPieces pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += step)
+        pieces.Take(bytes.substr(at, step));
+    Expect(Same(pieces.Value(), sheet::ParseAmount(bytes)), "an amount read in pieces has another value", bytes);
+    sheet::AmountPieces::Regroup regroup(pieces);
+    std::string shown;
+    regroup.Start(shown);
+    for (std::size_t at = 0; at < bytes.size(); at += step)
+        regroup.Piece(shown, bytes.substr(at, step));
+    if (!bytes.empty())
+        regroup.End(shown);
+    std::string whole;
+    sheet::AppendFormattedAmount(whole, bytes);
+    Expect(shown == whole, "an amount regrouped in pieces differs", bytes);
+}
+
 // A value through its display text and back.
 void CheckValue(double value, std::string_view input)
 {
@@ -189,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            bytes);
 
     CheckCanonical(bytes, bytes);
+    CheckPieces(bytes);
 
     const double value = sheet::CDouble(bytes);
     Expect(Same(value, ClassicStrtod(bytes)), "CDouble differs from strtod", bytes);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -152,21 +153,150 @@ std::array<std::string, 6> Cells(std::string_view line, const archive::ReportCol
     return cells;
 }
 
-// The three totals the plain way: every amount through ParseAmount, summed in
-// file order, "%0.2f" with a comma, regrouped; nothing without lines.
+// A whole number of any size, for sums no machine word holds: its sign and
+// its magnitude in base 10^9, lowest digit first.
+struct BigInt {
+    bool negative = false;
+    std::vector<std::uint32_t> digits;  // no leading zero digit; empty for 0
+
+    static constexpr std::uint32_t kBase = 1000000000;
+
+    static BigInt Of(std::uint64_t magnitude, bool negative)
+    {
+        BigInt n;
+        for (; magnitude > 0; magnitude /= kBase)
+            n.digits.push_back(static_cast<std::uint32_t>(magnitude % kBase));
+        n.negative = negative && !n.digits.empty();
+        return n;
+    }
+    void Double()
+    {
+        std::uint32_t carry = 0;
+        for (std::uint32_t& d : digits) {
+            const std::uint64_t v = std::uint64_t{d} * 2 + carry;
+            d = static_cast<std::uint32_t>(v % kBase);
+            carry = static_cast<std::uint32_t>(v / kBase);
+        }
+        if (carry)
+            digits.push_back(carry);
+    }
+    static int CompareMagnitude(const BigInt& a, const BigInt& b)
+    {
+        if (a.digits.size() != b.digits.size())
+            return a.digits.size() < b.digits.size() ? -1 : 1;
+        for (std::size_t i = a.digits.size(); i-- > 0;)
+            if (a.digits[i] != b.digits[i])
+                return a.digits[i] < b.digits[i] ? -1 : 1;
+        return 0;
+    }
+    void Add(const BigInt& other)
+    {
+        if (other.digits.empty())
+            return;
+        if (negative == other.negative || digits.empty()) {
+            negative = other.negative;
+            std::uint32_t carry = 0;
+            for (std::size_t i = 0; i < std::max(digits.size(), other.digits.size()) || carry; ++i) {
+                if (i == digits.size())
+                    digits.push_back(0);
+                const std::uint64_t v =
+                    std::uint64_t{digits[i]} + (i < other.digits.size() ? other.digits[i] : 0) + carry;
+                digits[i] = static_cast<std::uint32_t>(v % kBase);
+                carry = static_cast<std::uint32_t>(v / kBase);
+            }
+            return;
+        }
+        // Opposite signs: the smaller magnitude comes off the larger.
+        const bool swap = CompareMagnitude(*this, other) < 0;
+        const BigInt& big = swap ? other : *this;
+        const BigInt& small = swap ? *this : other;
+        std::vector<std::uint32_t> out(big.digits.size());
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < big.digits.size(); ++i) {
+            std::int64_t v = std::int64_t{big.digits[i]} - (i < small.digits.size() ? small.digits[i] : 0) - borrow;
+            borrow = v < 0;
+            out[i] = static_cast<std::uint32_t>(v + (borrow ? kBase : 0));
+        }
+        while (!out.empty() && out.back() == 0)
+            out.pop_back();
+        negative = big.negative && !out.empty();
+        digits = std::move(out);
+    }
+    // Whether it lies in the 64-bit range, from -2^63 to 2^63 - 1.
+    [[nodiscard]] bool Fits64() const
+    {
+        const BigInt limit = Of(negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1, false);
+        return CompareMagnitude(*this, limit) <= 0;
+    }
+    // As cents: "%0.2f" of it / 100.
+    [[nodiscard]] std::string CentsText() const
+    {
+        std::string text = digits.empty() ? "0" : std::to_string(digits.back());
+        for (std::size_t i = digits.size() - 1; digits.size() > 1 && i-- > 0;) {
+            const std::string part = std::to_string(digits[i]);
+            text += std::string(9 - part.size(), '0') + part;
+        }
+        if (text.size() < 3)
+            text.insert(0, 3 - text.size(), '0');
+        text.insert(text.size() - 2, 1, '.');
+        return negative ? "-" + text : text;
+    }
+};
+
+// The exact cents of a double's value, rounded to the nearest (ties to the
+// even cent): the value is M * 2^E, M a whole number of 53 bits.
+BigInt ExactCents(double value)
+{
+    if (value == 0)
+        return {};
+    int e = 0;
+    const double m = std::frexp(std::fabs(value), &e);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(m, 53));
+    const int exponent = e - 53;
+    const std::uint64_t hundredfold = mantissa * 100;  // below 2^60
+    if (exponent >= 0) {
+        BigInt n = BigInt::Of(hundredfold, false);
+        for (int i = 0; i < exponent; ++i)
+            n.Double();
+        n.negative = value < 0;
+        return n;
+    }
+    const int shift = -exponent;
+    if (shift >= 62)
+        return {};  // less than half a cent
+    std::uint64_t q = hundredfold >> shift;
+    const std::uint64_t rest = hundredfold & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (q & 1)))
+        ++q;
+    return BigInt::Of(q, value < 0);
+}
+
+// The three totals the plain way: every amount through ParseAmount, its
+// value to the nearest cent, the cents summed exactly in file order; shown
+// as "%0.2f" with a comma, regrouped; nothing without lines. Where a value
+// or a running sum leaves 64-bit cents (values from about 9.2e16 euros),
+// the plain sum of the values instead, as the report always had it.
 std::array<std::string, 3> Totals(const std::vector<std::string_view>& lines, const archive::ReportColumns& columns)
 {
     std::array<std::string, 3> totals;
     if (lines.empty())
         return totals;
+    std::array<BigInt, 3> cents{};
     std::array<double, 3> sums{};
+    std::array<bool, 3> exact{true, true, true};
     for (const std::string_view line : lines) {
         const archive::LineFields fields = archive::SplitLine(line);
-        for (std::size_t k = 0; k < sums.size(); ++k)
-            sums[k] += sheet::ParseAmount(fields[columns.field[2 + k]]);
+        for (std::size_t k = 0; k < sums.size(); ++k) {
+            const double value = sheet::ParseAmount(fields[columns.field[2 + k]]);
+            sums[k] += value;
+            exact[k] = exact[k] && std::fabs(value) < 9.2e16;
+            cents[k].Add(ExactCents(value));
+            exact[k] = exact[k] && cents[k].Fits64();
+        }
     }
     for (std::size_t k = 0; k < sums.size(); ++k) {
-        std::string fixed = sheet::FixedTwo(sums[k]);
+        std::string fixed = exact[k] ? cents[k].CentsText() : sheet::FixedTwo(sums[k]);
         std::replace(fixed.begin(), fixed.end(), '.', ',');
         sheet::AppendFormattedAmount(totals[k], fixed);
     }

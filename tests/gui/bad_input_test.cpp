@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,49 @@ TEST_P(TillBadInputTest, LongAndForeignNotesStayInTheirField)
             std::count_if(wide.begin(), wide.end(), [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; });
         EXPECT_EQ(note.size(), wide.size() - static_cast<std::size_t>(pairs));
     }
+}
+
+// A page's bytes as a browser reads a page declared ISO-8859-1: the
+// Encoding Standard takes that label for windows-1252.
+QString AsBrowserReads(const std::string& page)
+{
+    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "no windows-1252 in iconv";
+    std::string in = page, out(page.size() * 4 + 4, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    EXPECT_NE(iconv(cd, &from, &inLeft, &to, &outLeft), static_cast<std::size_t>(-1)) << "not windows-1252";
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return QString::fromStdString(out);
+}
+
+// The euro a cashier types, and its neighbours of Windows-1252 (quotes,
+// dashes, the ellipsis), are stored as that code page's bytes and shown in
+// the report as typed; what neither code page has becomes "?".
+TEST_P(TillBadInputTest, TheEuroReachesTheArchiveAndTheReport)
+{
+    const QString typed = QStringLiteral("caff\u00e8 \u20ac5 \u201cs\u00ec\u201d \u2013 \u2026\u0100");
+    Type("note", typed);
+    Paste("count5", QStringLiteral("1"));
+    Record("report.html");
+    const std::string last = ArchiveLines(Archive()).back();
+    EXPECT_TRUE(
+        last.ends_with(";caff\xE8 \x80"
+                       "5 \x93s\xEC\x94 \x96 \x85?;"))
+        << last;
+    const std::string page = ReadBytes(dir / "report.html");
+    EXPECT_NE(page.find("charset=ISO-8859-1"), std::string::npos);
+    const QString shown = AsBrowserReads(page);
+    EXPECT_TRUE(
+        shown.contains(QStringLiteral("<TD align=\"left\">caff\u00e8 \u20ac5 \u201cs\u00ec\u201d \u2013 \u2026?</TD>")))
+        << shown.toStdString();
+    // The totals row's note, typed anew, goes the same way.
+    Type("note", QStringLiteral("\u20ac"));
+    Paste("count5", QStringLiteral("2"));
+    Record("report.csv");
+    EXPECT_TRUE(ReadBytes(dir / "report.csv").ends_with(";\x80;\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, TillBadInputTest, testing::Values(kNumora, kOrvanta), EditionName);

@@ -1,11 +1,24 @@
 // Runs the GUI tests inside one QApplication, as the programs do.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "tests/test_main.h"
 #ifdef NUMORA_OWN_MOUNTS
 #include "tests/mounts.h"
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer, the tasks Qt Gui's painting hands to Qt's thread
+// pool run on the painting thread: Qt, not built for ThreadSanitizer, hands
+// them over under locks it cannot see. Calls from Qt's libraries reach this
+// definition before their own. The program's threads are not Qt's.
+void QThreadPool::start(std::function<void()> functionToRun, int)
+{
+    functionToRun();
+}
 #endif
 
 int main(int argc, char** argv)

@@ -10,6 +10,11 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -252,6 +257,151 @@ TEST_F(SlowFolderTest, AStoppedShareIsWaitedForAndTheCountRecordedOnce)
     EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";
     std::printf("share stopped for 7 s: longest without answering %lld ms, without drawing %lld ms\n",
                 static_cast<long long>(watch.longestTurn), static_cast<long long>(watch.longestPaintGap));
+}
+
+}  // namespace
+
+namespace {
+
+// The cashier switches to another program while the count waits for an
+// archive a spreadsheet holds: the sheet loses the focus in the middle of
+// the record, which changes nothing; the count is recorded once and the
+// sheet cleared, and the keys go on where they would have.
+TEST_F(SlowFolderTest, AnotherWindowActivatedDuringAWaitChangesNothing)
+{
+    OpenIn(dir.path());
+    const fs::path archive = dir.path() / "ArchivioNumora.csv";
+    std::error_code error;
+    archive::os::File held = archive::os::File::Open(archive, archive::os::File::Mode::Append, error);
+    ASSERT_FALSE(error) << error.message();
+    std::thread spreadsheet([&] {
+        std::this_thread::sleep_for(1s);
+        (void)held.Close();
+    });
+    CountThreeFifties();
+    Type("note", QStringLiteral("chiusura"));
+    Field("amount")->setFocus();
+
+    QWidget other;
+    other.setObjectName(QStringLiteral("anotherProgram"));
+    Watch watch(window);
+    bool activeMeanwhile = true;
+    watch.At(300ms, [&] {
+        // Leaving the sheet from the amount field: its focus loss reaches
+        // the dialog in the middle of the record.
+        other.show();
+        QApplication::setActiveWindow(&other);
+    });
+    watch.At(600ms, [&] { activeMeanwhile = window->isActiveWindow(); });
+    Click("registra");
+    watch.Done();
+    spreadsheet.join();
+
+    EXPECT_FALSE(activeMeanwhile) << "the other window took the keyboard";
+    EXPECT_EQ(Records(numora_test::ReadBytes(archive), "21/03/2021;09:05;;;;;150,00;chiusura;\r\n"), 1u)
+        << numora_test::ReadBytes(archive);
+    EXPECT_TRUE(Texts(world).isEmpty()) << Texts(world).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Field("count50")->text().isEmpty()) << "recorded: the sheet is cleared";
+    EXPECT_EQ(Text("amount"), QStringLiteral("0,00"));
+    other.hide();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(dialog->Dialog().FocusParked()) << "the keys go on from REGISTRA's place, as without the switch";
+}
+
+// The program asked to end (a quit, the session ending) while a record
+// waits: it ends once the record is back (written, or refused for an
+// archive held too long), or once the wait is overdue on a folder that
+// stopped answering; it never hangs and never writes half a record. Each
+// case ends a process of its own, which records into this test's folder.
+class QuitDuringAWaitTest : public SlowFolderTest {
+public:
+    static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void TearDown() override
+    {
+        qunsetenv("NUMORA_QUIT_FOLDER");
+        SlowFolderTest::TearDown();
+    }
+
+    // The folder the process that ends records into: the test's, handed on.
+    fs::path Folder()
+    {
+        if (qEnvironmentVariableIsEmpty("NUMORA_QUIT_FOLDER"))
+            qputenv("NUMORA_QUIT_FOLDER", QByteArray::fromStdString(dir.path().string()));
+        return fs::path(qgetenv("NUMORA_QUIT_FOLDER").toStdString());
+    }
+
+    // How the archive stands in the way: held for a while, held for good,
+    // or on a share that stops answering.
+    enum class Block { HeldAWhile, HeldForGood, ShareStopped };
+
+    // The sheet with a count and the archive blocked; a quit asked with
+    // `code` 300 ms into the record. Ends this process.
+    [[noreturn]] void RecordAndQuit(const fs::path& folder, Block block, int code)
+    {
+        ::alarm(20);  // a hang fails, in time
+        if (folder != dir.path())
+            fs::remove(dir.path());  // this process's own folder, unused
+        fs::path archive = folder / "ArchivioNumora.csv";
+        std::optional<numora_test::SlowFolder> share;
+        if (block == Block::ShareStopped) {
+            share.emplace(folder, 5ms);
+            if (!share->why.empty())
+                std::_Exit(89);
+            numora_test::WriteBytes(share->real / "ArchivioNumora.csv", "");
+            // Ended without its destructor: the share's server goes too.
+            static pid_t server = share->Pid();
+            std::at_quick_exit([] { ::kill(server, SIGKILL); });
+            OpenIn(share->mount);
+        } else {
+            OpenIn(folder);
+        }
+        dialog->Dialog().SetArchiveWait(1s);
+        std::error_code error;
+        archive::os::File file;
+        if (block != Block::ShareStopped) {
+            file = archive::os::File::Open(archive, archive::os::File::Mode::Append, error);
+            if (error)
+                std::_Exit(90);
+        }
+        std::thread spreadsheet([&] {
+            if (block != Block::HeldAWhile)
+                return;
+            std::this_thread::sleep_for(700ms);
+            (void)file.Close();
+        });
+        CountThreeFifties();
+        if (share)
+            share->Stop();
+        QTimer::singleShot(300, [code] { QCoreApplication::exit(code); });
+        Click("registra");
+        spreadsheet.join();
+        // The program's loops, told to quit, end at once.
+        QEventLoop after;
+        QTimer::singleShot(2000, &after, [&after] { after.exit(91); });
+        std::_Exit(after.exec() == -1 ? code : 92);
+    }
+};
+
+TEST_F(QuitDuringAWaitTest, EndsOnceTheRecordIsWritten)
+{
+    const fs::path folder = Folder();
+    EXPECT_EXIT(RecordAndQuit(folder, Block::HeldAWhile, 3), testing::ExitedWithCode(3), "");
+    EXPECT_EQ(numora_test::ReadBytes(folder / "ArchivioNumora.csv"), kRecord);
+}
+
+TEST_F(QuitDuringAWaitTest, EndsOnceAnArchiveHeldTooLongRefusesTheCount)
+{
+    const fs::path folder = Folder();
+    EXPECT_EXIT(RecordAndQuit(folder, Block::HeldForGood, 4), testing::ExitedWithCode(4), "");
+    EXPECT_EQ(numora_test::ReadBytes(folder / "ArchivioNumora.csv"), "") << "no record, not half of one";
+}
+
+TEST_F(QuitDuringAWaitTest, EndsOnceTheWaitIsOverdueOnAStoppedShare)
+{
+    const fs::path folder = Folder();
+    EXPECT_EXIT(RecordAndQuit(folder, Block::ShareStopped, 5), testing::ExitedWithCode(5), "");
+    EXPECT_EQ(numora_test::ReadBytes(folder / "real" / "ArchivioNumora.csv"), "") << "no record, not half of one";
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 // lies) are answered at once, stopped or not.
 //
 //   slow_folder <real folder> <mount point> <delay ms> [quick]
+//
+// SLOW_FOLDER_CALL_BYTES in the environment sets the most a read or write
+// call takes (a share's block, 1 MiB unless set); SLOW_FOLDER_TRACE=1 writes
+// a line for every call that is answered to the standard error, so that a
+// benchmark can count the calls its work costs.
 #define FUSE_USE_VERSION 31
 
 #include <dirent.h>
@@ -27,6 +32,7 @@ static char g_real[PATH_MAX];
 static long g_delayMs;
 static const char* g_quick;
 static volatile sig_atomic_t g_stopped;
+static int g_trace;
 
 static void OnStop(int signal)
 {
@@ -52,10 +58,18 @@ static int Quick(const char* path)
     return suffix > 0 && length >= suffix && strcmp(path + length - suffix, g_quick) == 0;
 }
 
+static void Trace(const char* call, const char* path)
+{
+    if (g_trace)
+        fprintf(stderr, "call %s %s\n", call, path ? path : "");
+}
+
 // The cost of one call on `path`: the delay, and as long as the folder is
 // stopped.
-static void Answer(const char* path)
+#define Answer(path) AnswerCall(__func__, path)
+static void AnswerCall(const char* call, const char* path)
 {
+    Trace(call, path);
     if (Quick(path))
         return;
     Sleep(g_delayMs);
@@ -206,11 +220,13 @@ static int Statfs(const char* path, struct statvfs* st)
     return Result(statvfs(real, st));
 }
 
+static unsigned g_callBytes = 1u << 20;
+
 static void* Init(struct fuse_conn_info* conn, struct fuse_config* cfg)
 {
     // Calls of a share's size; what the program asks for, not the page cache.
-    conn->max_write = 1 << 20;
-    conn->max_read = 1 << 20;
+    conn->max_write = g_callBytes;
+    conn->max_read = g_callBytes;
     cfg->direct_io = 1;
     cfg->use_ino = 1;
     return NULL;
@@ -244,9 +260,16 @@ int main(int argc, char** argv)
     }
     g_delayMs = atol(argv[3]);
     g_quick = argc == 5 ? argv[4] : NULL;
+    const char* callBytes = getenv("SLOW_FOLDER_CALL_BYTES");
+    if (callBytes && atol(callBytes) >= 4096 && atol(callBytes) <= (1L << 20))
+        g_callBytes = (unsigned)atol(callBytes);
+    const char* trace = getenv("SLOW_FOLDER_TRACE");
+    g_trace = trace && strcmp(trace, "1") == 0;
+    char options[128];
+    snprintf(options, sizeof options, "default_permissions,max_read=%u", g_callBytes);
     struct sigaction stop = {.sa_handler = OnStop}, go = {.sa_handler = OnGo};
     sigaction(SIGUSR1, &stop, NULL);
     sigaction(SIGUSR2, &go, NULL);
-    char* args[] = {argv[0], "-f", "-o", "default_permissions,max_read=1048576", argv[2], NULL};
+    char* args[] = {argv[0], "-f", "-o", options, argv[2], NULL};
     return fuse_main(5, args, &kOperations, NULL);
 }

@@ -44,6 +44,7 @@ public:
 
     std::filesystem::path real, mount;
     std::string why;  // what this machine could not do; empty when mounted
+    [[nodiscard]] pid_t Pid() const { return pid_; }
 
 private:
     void Signal(int signal) const

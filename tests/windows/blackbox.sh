@@ -299,20 +299,21 @@ if [ -z "$keys_only" ] && start Numora "Numora 1.0"; then
   before="$(stamp)"
   keys Return                                    # "Resto", which turns itself off
   keys Return                                    # on from its place to the note
-  type_text "caffè; latte"
+  type_text "caffè €5; latte"
   keys shift+Tab shift+Tab shift+Tab Return      # cash, amount, REGISTRA
   after="$(stamp)"
   save_as "$reports_win\\vendita.csv" || fail "Numora: no save dialog after the sale, or it stayed open"
   sleep 1
   e=$'\xe8'  # "è", one byte in the files
+  eu=$'\x80' # "€", Windows-1252's byte
   archives=() exports=()
   for sold in "$before" "$after"; do
-    crlf want "$sold;12,50;20,00;7,50;12,50;12,50;caff$e. latte;"
+    crlf want "$sold;12,50;20,00;7,50;12,50;12,50;caff$e ${eu}5. latte;"
     archives+=("$counted$want")
     for reported in "$before" "$after"; do
       crlf want "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;" "$count_stamp;;;1.900,00;;" \
-        "$sold;12,50;12,50;12,50;caff$e. latte;" "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;" \
-        "$reported;12,50;12,50;1.912,50;caff$e. latte;"
+        "$sold;12,50;12,50;12,50;caff$e ${eu}5. latte;" "DATA;ORA;IMPORTO;TOTALE CASH;TOTALE DERAV;NOTA;" \
+        "$reported;12,50;12,50;1.912,50;caff$e ${eu}5. latte;"
       exports+=("$want")
     done
   done

@@ -394,6 +394,9 @@ TEST(ProgramResourcesTest, ManifestAsksForDpiAwarenessAndCommonControls6)
     const std::string text(manifest);
     EXPECT_NE(text.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
     EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos);
+    // Windows 10 from 1607 on, where long paths are switched on, takes any
+    // path length from the program; elsewhere its files go by "\\?\".
+    EXPECT_NE(text.find(">true</longPathAware>"), std::string::npos);
     EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
 }
 

@@ -6,7 +6,8 @@
 # uninstall keeping the archive; a second install finding it; a temporary
 # folder that is a whole drive refusing no folder on it; a folder given
 # with ".." kept as the folder it names, and found again by the next setup
-# after an uninstall.
+# after an uninstall; a new folder where only the drive, or only the share,
+# exists.
 #
 #   setup_test.sh <Numora-<version>-setup.exe> <folder of the programs> <version> win64|win32
 #
@@ -278,6 +279,48 @@ run "$setup_win /S" || fail "the install after the uninstall failed"
 cmp -s "$package/Numora.exe" "$scratch/drive/Cassa/Mia cassa/Numora.exe" ||
   fail "the next setup did not go back to $drive\\Cassa\\Mia cassa"
 [ "$(cat "$scratch/drive/Cassa/Mia cassa/ArchivioNumora.csv")" = $'negozio;\r' ] || fail "the shop's archive changed"
+
+# --- A new folder where only the drive exists (a drive of its own, empty):
+# the folder is the drive's root and the names typed, with one "\" between;
+# it is installed into, registered, and found again by the next setup after
+# an uninstall, with the shop's archive in it.
+mkdir -p "$scratch/empty drive"
+for letter2 in n o p q r s t u v w x y; do [ -e "$WINEPREFIX/dosdevices/$letter2:" ] || [ -L "$WINEPREFIX/dosdevices/$letter2:" ] || break; done
+ln -s "$scratch/empty drive" "$WINEPREFIX/dosdevices/$letter2:"
+drive2="${letter2^^}:"
+new_place="$scratch/empty drive/Nuova cassa/Numora"
+run "$setup_win /S /D=$drive2\\Nuova cassa\\Numora" || fail "the install into a new folder on $drive2 failed"
+[ "$(value InstallLocation)" = "$drive2\\Nuova cassa\\Numora" ] || fail "a new folder on $drive2 registered as \"$(value InstallLocation)\""
+kept_location="$(wine reg query 'HKCU\Software\Numora' /v InstallLocation 2>/dev/null | tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p')"
+[ "$kept_location" = "$drive2\\Nuova cassa\\Numora" ] || fail "the next setup is told \"$kept_location\""
+cmp -s "$package/Numora.exe" "$new_place/Numora.exe" || fail "Numora.exe is not in $drive2\\Nuova cassa\\Numora"
+printf 'negozio nuovo;\r\n' >"$new_place/ArchivioNumora.csv"
+uninstall_cmd="$(value QuietUninstallString)"
+uninstall_exe="${uninstall_cmd#\"}" uninstall_exe="${uninstall_exe%%\"*}"
+uninstall || fail "the uninstaller did not start"
+for _ in $(seq 100); do registered || [ -e "$new_place/Uninstall.exe" ] || break; sleep 0.2; done
+! registered || fail "the uninstall entry of $drive2\\Nuova cassa\\Numora stayed"
+run "$setup_win /S" || fail "the plain install after the uninstall failed"
+cmp -s "$package/Numora.exe" "$new_place/Numora.exe" ||
+  fail "the plain install did not go back to $drive2\\Nuova cassa\\Numora (registered: \"$(value InstallLocation)\")"
+[ "$(value InstallLocation)" = "$drive2\\Nuova cassa\\Numora" ] || fail "registered again as \"$(value InstallLocation)\""
+[ "$(cat "$new_place/ArchivioNumora.csv")" = $'negozio nuovo;\r' ] || fail "the shop's archive changed"
+
+# --- A new folder on a share of which only the share exists (Wine's
+# dosdevices/unc). Windows names it "\\cassa\negozio\Cassa\Numora"; Wine
+# resolves a share to the Unix folder behind it on Z:, so either is taken,
+# with no "\" doubled after the start.
+mkdir -p "$scratch/share" "$WINEPREFIX/dosdevices/unc/cassa"
+ln -s "$scratch/share" "$WINEPREFIX/dosdevices/unc/cassa/negozio"
+run "$setup_win /S /D=\\\\cassa\\negozio\\Cassa\\Numora" || fail "the install into a new folder on a share failed"
+cmp -s "$package/Numora.exe" "$scratch/share/Cassa/Numora/Numora.exe" || fail "Numora.exe is not on the share"
+share_location="$(value InstallLocation)"
+case "${share_location:2}" in
+  *'\\'*) fail "a new folder on a share registered as \"$share_location\"" ;;
+esac
+[ "$share_location" = '\\cassa\negozio\Cassa\Numora' ] ||
+  [ "$share_location" = "$(wine winepath -w "$scratch/share" 2>/dev/null | tr -d '\r')\\Cassa\\Numora" ] ||
+  fail "a new folder on a share registered as \"$share_location\""
 
 [ "$failures" -eq 0 ] && echo "all setup checks passed"
 exit $((failures > 0))

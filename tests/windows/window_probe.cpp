@@ -20,6 +20,13 @@
 // TerminateProcess, as Task Manager's "End task" does when a program does
 // not answer: no message reaches it first. Exits 0 once they are gone, 2
 // when there was none.
+//
+//   window_probe --end-session <title>
+//
+// Tells that window's program the session is ending as Windows does at a
+// log-off (WM_QUERYENDSESSION, then WM_ENDSESSION), then closes the window
+// (WM_CLOSE) and, as Windows does to a program still there, ends it with
+// TerminateProcess. Exits 0 once it is gone, 2 when there was none.
 #include <windows.h>
 
 #include <vector>
@@ -67,6 +74,21 @@ BOOL CALLBACK FoundWindow(HWND window, LPARAM search)
     return TRUE;
 }
 
+int Terminate(const wchar_t* title);
+
+int EndSession(const wchar_t* title)
+{
+    const HWND window = FindWindowW(nullptr, title);
+    if (window == nullptr)
+        return 2;
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer);
+    SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    Sleep(1000);
+    return Terminate(title) == 1 ? 1 : 0;
+}
+
 int Terminate(const wchar_t* title)
 {
     Search search{title, {}};
@@ -90,6 +112,8 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc == 3 && std::wcscmp(argv[1], L"--terminate") == 0)
         return Terminate(argv[2]);
+    if (argc == 3 && std::wcscmp(argv[1], L"--end-session") == 0)
+        return EndSession(argv[2]);
     if (argc == 4 && std::wcscmp(argv[1], L"--answers") == 0) {
         const HWND window = FindWindowW(nullptr, argv[2]);
         if (window == nullptr) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_file.h"
+#include "archive/os/os.h"
 #include "archive/report.h"
 #include "dialog/messages.h"
 #include "editions/numora/numora_rules.h"
+#include "tests/required.h"
 #include "tests/test_files.h"
 
 namespace archive {
@@ -57,7 +60,9 @@ TEST(WindowsProgramPathTest, DriveLettersBackslashesAndWideNames)
          L"C:\\Cassa \u00e8 \u20ac\\ArchivioNumora.csv"},
         // No extension: the whole name, so no two programs share one "Archivio.csv".
         {u"C:\\Till\\Numora", u"C:\\Till", u"Numora", L"C:\\Till\\ArchivioNumora.csv"},
-        {u"Numora.exe", u"", u"Numora", L"\\ArchivioNumora.csv"},
+        // A bare name says nothing of the folder: no archive, not one at the
+        // root of the current drive.
+        {u"Numora.exe", u"", u"Numora", L""},
     };
     for (const ProgramPathCase& c : cases) {
         const ProgramPlace place = SplitProgramPath(c.programPath);
@@ -129,6 +134,93 @@ TEST(WindowsWidePathTest, RecordAndReportInAFolderNamedCassaEEuro)
                 .ok());
         EXPECT_EQ(ReadBytes(archive), kRecord + "21/03/2021;18:30;;;;;1.234,50;chiusura;\r\n" + kRecord);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Paths longer than MAX_PATH
+
+TEST(WindowsLongPathTest, TheLongFormWhereAPathIsTooLongForWindows)
+{
+    const std::wstring deep = L"C:\\Cassa\\" + std::wstring(300, L'c') + L"\\ArchivioNumora.csv";
+    const std::wstring share = L"\\\\cassa\\negozio\\" + std::wstring(300, L'c') + L"\\ArchivioNumora.csv";
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"C:\\Cassa\\ArchivioNumora.csv", L"C:\\Cassa\\ArchivioNumora.csv"},  // short: as it is
+        {deep, L"\\\\?\\" + deep},
+        {L"C:/Cassa/" + std::wstring(300, L'c') + L"/altro/../ArchivioNumora.csv", L"\\\\?\\" + deep},
+        {share, L"\\\\?\\UNC\\" + share.substr(2)},
+        {L"\\\\?\\" + deep, L"\\\\?\\" + deep},  // already in it
+    };
+    for (const auto& [path, longForm] : cases)
+        EXPECT_EQ(os::LongForm(path), longForm) << fs::path(path);
+}
+
+// A program deep in folders records beside itself, and its report is
+// written and read back, whatever Windows takes without the long form.
+TEST(WindowsLongPathTest, RecordAndReportBeyondMaxPath)
+{
+    TempDir dir;
+    std::wstring folder = dir.path().native();
+    for (int level = 0; level < 3; ++level) {
+        folder += L"\\" + std::wstring(100, static_cast<wchar_t>(L'a' + level));
+        ASSERT_TRUE(CreateDirectoryW(os::LongForm(folder).c_str(), nullptr)) << GetLastError();
+    }
+    ASSERT_GT(folder.size(), static_cast<std::size_t>(MAX_PATH));
+    const fs::path archive = ArchivePath(SplitProgramPath(folder + L"\\Numora.exe"));
+    ASSERT_TRUE(AppendLine(archive, kRecord).ok());
+    const FileStatus again = AppendLine(archive, kRecord);
+    ASSERT_TRUE(again.ok()) << again.error.message();
+    const fs::path report = folder + L"\\Numora_2021_03_21.csv";
+    const FileStatus written = WriteReport(archive, report, ReportKind::Csv, numora::kReport, kStamp);
+    ASSERT_TRUE(written.ok()) << written.error.message();
+    std::error_code error;
+    os::File file = os::File::Open(report, os::File::Mode::Read, error);
+    ASSERT_FALSE(error) << error.message();
+    std::string bytes(4096, '\0');
+    bytes.resize(file.Read(bytes.data(), bytes.size(), error));
+    EXPECT_EQ(bytes.substr(0, bytes.find("DATA;ORA;IMPORTO;TOTALE CASH")),
+              "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
+              "21/03/2021;09:05;12,50;12,50;12,50;caff\xE8;\r\n"
+              "21/03/2021;09:05;12,50;12,50;12,50;caff\xE8;\r\n");
+    EXPECT_EQ(os::ExistingName(archive), u"ArchivioNumora.csv");
+    EXPECT_FALSE(os::OnNetworkShare(archive));
+    (void)file.Close();
+    for (const wchar_t* name : {L"\\ArchivioNumora.csv", L"\\Numora_2021_03_21.csv"})
+        EXPECT_TRUE(DeleteFileW(os::LongForm(folder + name).c_str()));
+    for (int level = 0; level < 3; ++level, folder.resize(folder.rfind(L'\\')))
+        EXPECT_TRUE(RemoveDirectoryW(os::LongForm(folder).c_str()));
+}
+
+// ---------------------------------------------------------------------------
+// A drive letter that is a network drive (scripts/windows.sh makes one:
+// Wine's HKLM\Software\Wine\Drives, value "network", in
+// NUMORA_NETWORK_DRIVE)
+
+TEST(WindowsNetworkDriveTest, NothingIsCutAndAFolderNotAnsweringIsTheNetworkDisk)
+{
+    const char* letter = std::getenv("NUMORA_NETWORK_DRIVE");
+    if (letter == nullptr || *letter == '\0')
+        NUMORA_SKIP_OUTSIDE_CI("no network drive (NUMORA_NETWORK_DRIVE, which scripts/windows.sh sets)");
+    const std::wstring root = std::wstring(letter, letter + std::strlen(letter)) + L"\\";
+    ASSERT_EQ(GetDriveTypeW(root.c_str()), static_cast<UINT>(DRIVE_REMOTE)) << fs::path(root);
+    const TempDir dir;
+    const fs::path folder = root + L"rete-" + dir.path().filename().native();
+    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path archive = folder / L"ArchivioNumora.csv";
+    EXPECT_TRUE(os::OnNetworkShare(archive));
+    EXPECT_EQ(dialog::ReasonText(std::make_error_code(std::errc::timed_out), archive),
+              u"il disco di rete non risponde");
+    EXPECT_EQ(dialog::ReasonText(std::make_error_code(std::errc::timed_out), dir.path() / L"ArchivioNumora.csv"),
+              u"la cartella non risponde");
+
+    // Another PC's record seen before its end, as a power cut's beginning
+    // looks: on a share it is never cut, only ended on a line of its own,
+    // and kept aside as well.
+    const std::string piece = "21/03/2021;09:06;";
+    WriteBytes(archive, kRecord + piece);
+    ASSERT_TRUE(AppendLine(archive, kRecord).ok());
+    EXPECT_EQ(ReadBytes(archive), kRecord + piece + "\r\n" + kRecord);
+    EXPECT_EQ(ReadBytes(KeptTailsPath(archive)), piece + "\r\n");
+    fs::remove_all(folder);
 }
 
 // The archive named as the report under another spelling is still the archive.
