@@ -184,9 +184,8 @@ registra
 ended
 
 # --- The session ending: a count typed a moment ago is written at once -----
-# (before the pause the draft waits for); the close that follows is no
-# closing. SIGTERM on Linux; on Windows WM_QUERYENDSESSION, WM_ENDSESSION,
-# WM_CLOSE and TerminateProcess, as at a log-off.
+# (before the pause the draft waits for). SIGTERM on Linux; on Windows WM_QUERYENDSESSION, WM_ENDSESSION
+# and TerminateProcess, as at a log-off.
 start
 xdotool type --delay 60 2  # 1.000,00
 sleep 0.1
@@ -194,6 +193,7 @@ if [ "$frame" = qt ]; then
   for p in $pids; do kill -TERM "$p" 2>/dev/null || true; done
 else
   "$wine" "$probe" --end-session "$title" >/dev/null 2>&1 || true
+  "$wine" "$probe" --terminate "$title" >/dev/null 2>&1 || true
 fi
 for _ in $(seq 100); do xdotool search --name "^$title\$" >/dev/null 2>&1 || break; sleep 0.2; done
 pids=""

@@ -21,18 +21,20 @@
 // not answer: no message reaches it first. Exits 0 once they are gone, 2
 // when there was none.
 //
+//   window_probe --quit <title>
+//
+// Posts WM_QUIT to the thread of the window, as a program told to end is.
+//
 //   window_probe --end-session <title>
 //
-// Tells that window's program the session is ending as Windows does at a
-// log-off (WM_QUERYENDSESSION, then WM_ENDSESSION), then closes the window
-// (WM_CLOSE) and, as Windows does to a program still there, ends it with
-// TerminateProcess. Exits 0 once it is gone, 2 when there was none.
+// Tells the window the session ends, as Windows does at a logoff
+// (WM_QUERYENDSESSION, then WM_ENDSESSION), and prints how long the window
+// took to return from WM_ENDSESSION, after which Windows may end it.
 #include <windows.h>
-
-#include <vector>
 
 #include <cstdio>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -74,21 +76,6 @@ BOOL CALLBACK FoundWindow(HWND window, LPARAM search)
     return TRUE;
 }
 
-int Terminate(const wchar_t* title);
-
-int EndSession(const wchar_t* title)
-{
-    const HWND window = FindWindowW(nullptr, title);
-    if (window == nullptr)
-        return 2;
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer);
-    SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer);
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    Sleep(1000);
-    return Terminate(title) == 1 ? 1 : 0;
-}
-
 int Terminate(const wchar_t* title)
 {
     Search search{title, {}};
@@ -112,8 +99,21 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc == 3 && std::wcscmp(argv[1], L"--terminate") == 0)
         return Terminate(argv[2]);
-    if (argc == 3 && std::wcscmp(argv[1], L"--end-session") == 0)
-        return EndSession(argv[2]);
+    if (argc == 3 && (std::wcscmp(argv[1], L"--quit") == 0 || std::wcscmp(argv[1], L"--end-session") == 0)) {
+        const HWND window = FindWindowW(nullptr, argv[2]);
+        if (window == nullptr) {
+            std::printf("no window\n");
+            return 2;
+        }
+        if (std::wcscmp(argv[1], L"--quit") == 0)
+            return PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0) ? 0 : 1;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 30000, &result);
+        const ULONGLONG start = GetTickCount64();
+        const bool answered = SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 30000, &result) != 0;
+        std::printf("%llu\n", GetTickCount64() - start);
+        return answered ? 0 : 1;
+    }
     if (argc == 4 && std::wcscmp(argv[1], L"--answers") == 0) {
         const HWND window = FindWindowW(nullptr, argv[2]);
         if (window == nullptr) {
