@@ -54,7 +54,7 @@ bool SheetDialog::OnInitDialog()
     if (!claimed.slot)
         return true;  // no folder for drafts: the sheet works as ever
     m_keeper =
-        std::make_unique<draft::Keeper>(std::move(claimed.slot), draft::Draft{m_strFolder, m_strBaseName, 0, {}, {}});
+        std::make_shared<draft::Keeper>(std::move(claimed.slot), draft::Draft{m_strFolder, m_strBaseName, 0, {}, {}});
     if (claimed.draft)
         Restore(*claimed.draft);
     return true;

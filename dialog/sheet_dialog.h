@@ -85,6 +85,10 @@ protected:
     // The count on the sheet is recorded: its draft goes, until the next
     // change. (A sheet that empties itself loses its draft by that alone.)
     void Recorded();
+    // The keeper of the draft (null when none is kept), for the work that
+    // records the count: it removes the draft as soon as the record is in
+    // the archive (draft::Keeper::Recorded), before the window hears of it.
+    [[nodiscard]] std::shared_ptr<draft::Keeper> Drafts() const { return m_keeper; }
 
     sheet::CountTexts m_strCount;                             // 1010-1016, 1024-1030, 1038
     std::array<std::u16string, sheet::kRowCount> m_strValue;  // 1017-1023, 1031-1037, 1039
@@ -102,7 +106,7 @@ private:
     void HideNotice();
 
     Rules m_rules;
-    std::unique_ptr<draft::Keeper> m_keeper;  // none where the world keeps no drafts
+    std::shared_ptr<draft::Keeper> m_keeper;  // none where the world keeps no drafts
     std::vector<draft::Field> m_handed;       // the fields as last handed to the keeper, or restored
     bool m_restoring = false;
     bool m_notice = false;         // the line about a restored count shows

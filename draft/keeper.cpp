@@ -38,6 +38,19 @@ void Keeper::Flush()
     m_flush = false;
 }
 
+void Keeper::Recorded()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_stop)
+        return;
+    m_first = m_last = std::chrono::steady_clock::now();
+    m_pending = Pending{{}, {}, SecondsNow(), true};
+    m_flush = true;
+    m_changed.notify_one();
+    m_idle.wait(lock, [&] { return m_stop || (!m_pending && !m_writing); });
+    m_flush = false;
+}
+
 void Keeper::Close()
 {
     Stop(true);

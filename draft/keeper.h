@@ -40,6 +40,10 @@ public:
     // Writes what is pending now and returns once it is on the disk: the
     // session is ending and the process may be stopped at any moment.
     void Flush();
+    // The count is recorded: its draft goes now, and this returns once it
+    // is gone. Called from the work that recorded it, beside the window,
+    // so that no end after the record can leave a draft of it.
+    void Recorded();
     // The user closed the window: the draft and its slot go, now and for
     // good; later changes are not kept.
     void Close();

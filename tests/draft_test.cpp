@@ -313,6 +313,18 @@ TEST_F(DraftKeeper, AnEmptiedSheetRemovesTheDraftAndKeepsTheSlot)
     EXPECT_TRUE(fs::exists(fs::path(path).replace_extension(".lock")));
 }
 
+TEST_F(DraftKeeper, ARecordRemovesTheDraftBeforeItReturnsFromAnyThread)
+{
+    keeper->Keep(Counts(3), kMoment, false);
+    keeper->Flush();
+    ASSERT_TRUE(OnDisk());
+    keeper->Keep(Counts(4), kMoment, false);  // typed, and pending
+    std::thread([&] { keeper->Recorded(); }).join();
+    EXPECT_FALSE(fs::exists(path)) << "gone by the time the record's work goes on";
+    keeper.reset();
+    EXPECT_FALSE(fs::exists(path)) << "the change before the record came back";
+}
+
 TEST_F(DraftKeeper, AnyEndButAClosingLeavesTheLastChange)
 {
     keeper->Keep(Counts(1), kMoment, false);
