@@ -4,14 +4,22 @@
 
 namespace draft {
 
-Keeper::Keeper(std::unique_ptr<Slot> slot, Draft owner)
-    : m_slot(std::move(slot)), m_owner(std::move(owner)), m_thread([this] { Run(); })
-{
-}
+Keeper::Keeper(std::unique_ptr<Slot> slot, Draft owner) : m_slot(std::move(slot)), m_owner(std::move(owner)) {}
 
 Keeper::~Keeper()
 {
     Stop(false);
+}
+
+void Keeper::Start()
+{
+    if (m_running)
+        return;
+    // One that ended has nothing left to do but return.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running = true;
+    m_thread = std::thread([this] { Run(); });
 }
 
 void Keeper::Keep(std::vector<Field> fields, const archive::Moment& moment, bool empty)
@@ -25,6 +33,7 @@ void Keeper::Keep(std::vector<Field> fields, const archive::Moment& moment, bool
             m_first = now;
         m_last = now;
         m_pending = Pending{std::move(fields), moment, SecondsNow(), empty};
+        Start();
     }
     m_changed.notify_one();
 }
@@ -34,7 +43,7 @@ void Keeper::Flush()
     std::unique_lock lock(m_mutex);
     m_flush = true;
     m_changed.notify_one();
-    m_idle.wait(lock, [&] { return m_stop || (!m_pending && !m_writing); });
+    m_idle.wait(lock, [&] { return !m_running || (!m_pending && !m_writing); });
     m_flush = false;
 }
 
@@ -45,9 +54,10 @@ void Keeper::Recorded()
         return;
     m_first = m_last = std::chrono::steady_clock::now();
     m_pending = Pending{{}, {}, SecondsNow(), true};
+    Start();
     m_flush = true;
     m_changed.notify_one();
-    m_idle.wait(lock, [&] { return m_stop || (!m_pending && !m_writing); });
+    m_idle.wait(lock, [&] { return !m_running || (!m_pending && !m_writing); });
     m_flush = false;
 }
 
@@ -66,24 +76,25 @@ void Keeper::Stop(bool remove)
 {
     {
         const std::lock_guard lock(m_mutex);
+        if (m_stop && !remove)
+            return;
         m_stop = true;
         m_remove = m_remove || remove;
     }
     m_changed.notify_one();
+    // No thread starts once stopped: this one is the last.
     if (m_thread.joinable())
         m_thread.join();
+    if (remove && m_slot) {
+        m_slot->Remove();
+        m_slot.reset();
+    }
 }
 
 void Keeper::Run()
 {
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        if (m_stop && (m_remove || !m_pending))
-            break;
-        if (!m_pending) {
-            m_changed.wait(lock);
-            continue;
-        }
+    while (m_pending && !m_remove) {
         // A draft that goes goes at once: the count it held was recorded,
         // and must not come back after a kill to be recorded twice.
         const auto due = std::min(m_last + kQuiet, m_first + kLongest);
@@ -113,8 +124,7 @@ void Keeper::Run()
         ++m_done;
         m_idle.notify_all();
     }
-    if (m_remove && m_slot)
-        m_slot->Remove();
+    m_running = false;
     m_idle.notify_all();
 }
 

@@ -2,7 +2,9 @@
 // thread never waits for the disk: the dialog hands it a copy of the fields
 // at each change and goes on at once. The thread writes once the typing has
 // paused for a moment, and at least once a second while it goes on, never
-// at every key.
+// at every key. It runs only while a change waits for its write: an idle
+// sheet has no thread of its own (Wine, for one, ends only the thread a
+// SIGTERM lands on).
 #pragma once
 
 #include <chrono>
@@ -59,6 +61,8 @@ private:
         bool empty = false;
     };
     void Run();
+    // Starts the thread unless it runs; the mutex held.
+    void Start();
     void Stop(bool remove);
 
     std::unique_ptr<Slot> m_slot;  // the thread's alone while it runs
@@ -68,12 +72,13 @@ private:
     std::condition_variable m_idle;     // the thread has written what was pending
     std::optional<Pending> m_pending;
     std::chrono::steady_clock::time_point m_first, m_last;  // the first unwritten change, the latest
+    bool m_running = false;                                 // the thread runs (it ends once nothing is pending)
     bool m_writing = false;
     bool m_flush = false;
     bool m_stop = false;
     bool m_remove = false;
     int m_done = 0;
-    std::thread m_thread;  // last: started once everything it reads is made
+    std::thread m_thread;
 };
 
 }  // namespace draft
