@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "archive/os/os.h"
+#include "draft/draft.h"
 
 namespace {
 
@@ -193,6 +194,11 @@ archive::Moment DesktopWorld::Now()
     std::tm local{};
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+std::filesystem::path DesktopWorld::DraftFolder()
+{
+    return draft::StateFolder();
 }
 
 std::unique_ptr<slip::Printer> DesktopWorld::AskPrinter(std::u16string_view documentName)

@@ -27,6 +27,7 @@ public:
     std::filesystem::path ProgramPath() override;
     archive::Moment Now() override;
     std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override;
+    std::filesystem::path DraftFolder() override;
     void Await(const std::function<void(dialog::Outside&)>& work, const Tick& tick) override;
 
 private:

@@ -22,6 +22,8 @@ public:
     // A control by its id, or null (the hidden default button is never
     // created: the frame handles Enter itself).
     [[nodiscard]] QWidget* Control(int id) const;
+    // The dialog it shows.
+    [[nodiscard]] dialog::Dialog* AttachedDialog() const { return m_dialog; }
 
     // dialog::Controls
     std::u16string Text(int id) const override;

@@ -4,6 +4,7 @@
 #include "archive/record.h"
 #include "dialog/control_ids.h"
 #include "dialog/messages.h"
+#include "draft/keeper.h"
 
 namespace basic {
 
@@ -34,9 +35,13 @@ void CDeravDlg::OnBnClickedRegistra()
     // The total as the last count change left it, which is what the field shows.
     const std::string line = archive::RecordLine({date, time, m_strTotal});
     const archive::FileStatus appended =
-        Run(dialog::Errand::Job::Record, path, [path, line](const archive::Patience& patience, dialog::Outside&) {
-            return archive::AppendLine(path, line, patience);
-        });
+        Run(dialog::Errand::Job::Record, path,
+            [path, line, drafts = Drafts()](const archive::Patience& patience, dialog::Outside&) {
+                archive::FileStatus status = archive::AppendLine(path, line, patience);
+                if (status.ok() && drafts)
+                    drafts->Recorded();  // before a session's end can stop the program
+                return status;
+            });
     if (!appended.keptAside.empty())
         (void)m_world.Ask(dialog::kWarningCaption, dialog::InterruptedCountText(appended.keptAside),
                           dialog::Buttons::Ok);
@@ -44,6 +49,7 @@ void CDeravDlg::OnBnClickedRegistra()
         (void)m_world.Ask(dialog::kWarningCaption, dialog::RecordFailedText(appended), dialog::Buttons::Ok);
         return;
     }
+    Recorded();
     (void)m_world.Ask(u"Attenzione..",
                       u"Registrato: " + m_strTotal + u" in data: " + date + u" " + time + u" " + dialog::PathText(path),
                       dialog::Buttons::Ok);

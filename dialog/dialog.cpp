@@ -42,6 +42,7 @@ void Dialog::Command(int id, Notification code)
     if (code == Notification::Change)
         m_written.erase(id);  // the user's text now
     OnCommand(id, code);
+    AfterCommand();
 }
 
 bool Dialog::OnClose()

@@ -95,6 +95,11 @@ public:
     // How long one click waits for an archive another till or program holds.
     void SetArchiveWait(std::chrono::milliseconds length) { m_archiveWait = length; }
 
+    // The session is ending (`ending`) and the process may be stopped at
+    // any moment after: what must outlive it is written now, and a close
+    // that follows is not the user's. False: its end was called off.
+    virtual void OnSessionEnding(bool ending) { (void)ending; }
+
     // The tab stop after `from` in template order (before it, when
     // `previous`), going round; hidden and disabled controls are skipped.
     // `from` need not be a tab stop itself, nor enabled.
@@ -146,6 +151,8 @@ protected:
             return Result(std::move(*result));
         }
     }
+    // After the message map has handled a notification.
+    virtual void AfterCommand() {}
 
     Controls& m_frame;
     World& m_world;

@@ -147,6 +147,9 @@ public:
     // `documentName`: the printer chosen with its settings; null when
     // cancelled.
     [[nodiscard]] virtual std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) = 0;
+    // The folder of the user's own where the sheet being typed is kept as a
+    // draft; empty: none is kept.
+    [[nodiscard]] virtual std::filesystem::path DraftFolder() { return {}; }
 
     // Runs `work` on a thread beside the window's, handing it the desktop's
     // calls it may make there, and returns once it is done. Meanwhile the

@@ -173,4 +173,10 @@ std::u16string WaitingForFolderText(const std::filesystem::path& file, bool reco
            (record ? u"Il conteggio sar\u00e0 registrato appena risponde." : u"Attendere che risponda.");
 }
 
+std::u16string ResumedCountText(const archive::Moment& moment)
+{
+    return u"Conteggio ripreso del " + archive::DateText(moment) + u" alle " + archive::TimeText(moment) +
+           u": non ancora registrato";
+}
+
 }  // namespace dialog

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "archive/archive_file.h"
+#include "archive/record.h"
 
 namespace dialog {
 
@@ -47,5 +48,10 @@ inline constexpr std::u16string_view kWarningCaption = u"ATTENZIONE!!";
 // The line shown while a slip goes to `printer`.
 [[nodiscard]] std::u16string WaitingForPrinterText(std::u16string_view printer);
 [[nodiscard]] std::u16string WaitingForFolderText(const std::filesystem::path& file, bool record, bool long_);
+
+// The line at the window's foot after a start brought back a count that
+// was on the sheet when the program last ended without a closing, saved at
+// `moment`: "Conteggio ripreso del 03/01/2027 alle 18:32: non ancora registrato".
+[[nodiscard]] std::u16string ResumedCountText(const archive::Moment& moment);
 
 }  // namespace dialog

@@ -1,8 +1,12 @@
 #include "dialog/sheet_dialog.h"
 
+#include <algorithm>
+
 #include "archive/archive_file.h"
 #include "dialog/control_ids.h"
 #include "dialog/messages.h"
+#include "draft/keeper.h"
+#include "sheet/money.h"
 #include "slip/print.h"
 
 namespace dialog {
@@ -29,6 +33,8 @@ SheetDialog::SheetDialog(Controls& frame, World& world, const Template& resource
     }
 }
 
+SheetDialog::~SheetDialog() = default;
+
 bool SheetDialog::OnInitDialog()
 {
     Dialog::OnInitDialog();
@@ -37,6 +43,20 @@ bool SheetDialog::OnInitDialog()
     m_strBaseName = place.baseName;
     const Screen screen = m_world.ScreenMeasures();
     m_frame.Place(m_rules.layout(screen.width, screen.height, screen.dpiY));
+
+    // One draft per program folder and program: the program's name names
+    // its archive too, so a draft comes back only where it was typed.
+    m_handed = Typed();
+    const std::filesystem::path drafts = m_world.DraftFolder();
+    if (drafts.empty())
+        return true;
+    draft::Claimed claimed = draft::Claim(drafts, m_strFolder, m_strBaseName, draft::SecondsNow());
+    if (!claimed.slot)
+        return true;  // no folder for drafts: the sheet works as ever
+    m_keeper =
+        std::make_shared<draft::Keeper>(std::move(claimed.slot), draft::Draft{m_strFolder, m_strBaseName, 0, {}, {}});
+    if (claimed.draft)
+        Restore(*claimed.draft);
     return true;
 }
 
@@ -45,6 +65,84 @@ archive::ProgramPlace SheetDialog::WhereProgramIs() const
     archive::ProgramPlace place = archive::SplitProgramPath(m_world.ProgramPath());
     place.baseName = m_strBaseName;
     return place;
+}
+
+void SheetDialog::Restore(const draft::Draft& found)
+{
+    // As if typed, field by field in template order (the counts before the
+    // amount and the cash), and only where the sheet does not show that
+    // text already: each handler then makes the row values, the total and
+    // the buttons what they are for those texts. A "0,00" the counts left
+    // in the amount stays the program's own.
+    m_restoring = true;
+    for (const draft::Field& field : m_handed) {
+        const auto kept = std::find_if(found.fields.begin(), found.fields.end(),
+                                       [&](const draft::Field& f) { return f.id == field.id; });
+        if (kept != found.fields.end() && m_frame.Text(field.id) != kept->text)
+            m_frame.SetText(field.id, kept->text, {});
+    }
+    m_restoring = false;
+    m_handed = Typed();
+    m_frame.ShowWaiting(false, ResumedCountText(found.moment));
+    m_notice = true;
+}
+
+bool SheetDialog::OnClose()
+{
+    if (!Dialog::OnClose())
+        return false;
+    if (m_keeper && !m_sessionEnding)
+        m_keeper->Close();
+    return true;
+}
+
+void SheetDialog::OnSessionEnding(bool ending)
+{
+    m_sessionEnding = ending;
+    if (ending && m_keeper)
+        m_keeper->Flush();
+}
+
+std::vector<draft::Field> SheetDialog::Typed() const
+{
+    std::vector<draft::Field> fields;
+    for (const Control& c : Resource().controls)
+        if (c.kind == Kind::Edit && !c.Has(kReadOnly) && !c.Has(kHidden))
+            fields.push_back({c.id, m_frame.Text(c.id)});
+    return fields;
+}
+
+void SheetDialog::AfterCommand()
+{
+    if (m_restoring || !m_keeper)
+        return;
+    std::vector<draft::Field> typed = Typed();
+    if (typed == m_handed)
+        return;  // a click, a focus change: nothing new to keep
+    HideNotice();
+    // Nothing typed: no field but the program's own "0,00" holds a text.
+    const std::u16string zero = sheet::AmountText(0.0);
+    const bool nothing = std::all_of(typed.begin(), typed.end(),
+                                     [&](const draft::Field& f) { return f.text.empty() || f.text == zero; });
+    m_keeper->Keep(typed, m_world.Now(), nothing);
+    m_handed = std::move(typed);
+}
+
+void SheetDialog::Recorded()
+{
+    HideNotice();
+    if (!m_keeper)
+        return;
+    m_handed = Typed();
+    m_keeper->Keep(m_handed, m_world.Now(), true);
+}
+
+void SheetDialog::HideNotice()
+{
+    if (!m_notice)
+        return;
+    m_notice = false;
+    m_frame.ShowWaiting(false, {});
 }
 
 bool SheetDialog::OnSheetCommand(int id, Notification code)

@@ -7,6 +7,7 @@
 #include "archive/archive_file.h"
 #include "dialog/control_ids.h"
 #include "dialog/messages.h"
+#include "draft/keeper.h"
 #include "sheet/money.h"
 
 namespace till {
@@ -233,9 +234,12 @@ void CDeravDlg::OnBnClickedRegistra()
 
     UpdateData(true);
     const std::string line = m_edition.recordLine(m_world.Now(), m_last, m_strTotal, m_strNote);
-    const archive::FileStatus appended =
-        Run(Job::Record, archive, [archive, line](const archive::Patience& patience, dialog::Outside&) {
-            return archive::AppendLine(archive, line, patience);
+    const archive::FileStatus appended = Run(
+        Job::Record, archive, [archive, line, drafts = Drafts()](const archive::Patience& patience, dialog::Outside&) {
+            archive::FileStatus status = archive::AppendLine(archive, line, patience);
+            if (status.ok() && drafts)
+                drafts->Recorded();  // before a session's end can stop the program
+            return status;
         });
     if (!appended.keptAside.empty())
         Tell(dialog::InterruptedCountText(appended.keptAside));
@@ -248,6 +252,7 @@ void CDeravDlg::OnBnClickedRegistra()
         Tell(dialog::RecordFailedText(appended));
         return;
     }
+    Recorded();  // before the save dialog, which may stay open for long
     (void)WriteReport();
     Enable(ids::kRegistra, false);
     Enable(ids::kResto, true);

@@ -5,7 +5,7 @@
 #                       a file is not formatted
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folders=(app archive bench dialog editions sheet slip tests win32)
+folders=(app archive bench dialog draft editions sheet slip tests win32)
 
 tool=$(command -v clang-format-14 || command -v clang-format || true)
 if [ -z "$tool" ]; then

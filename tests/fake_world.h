@@ -60,6 +60,7 @@ public:
     // the desktop's own dialog when `realPrintDialog`.
     std::function<std::unique_ptr<slip::Printer>()> printer;
     bool realPrintDialog = false;
+    std::filesystem::path draftFolder;  // empty: the sheet keeps no draft
 
     bool KeyDown(dialog::Key key) override
     {
@@ -98,6 +99,7 @@ public:
     }
     std::filesystem::path ProgramPath() override { return programPath; }
     archive::Moment Now() override { return now; }
+    std::filesystem::path DraftFolder() override { return draftFolder; }
     std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override
     {
         printJobs.emplace_back(documentName);

@@ -57,11 +57,18 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return FALSE;
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
         return TRUE;
+    case WM_QUERYENDSESSION:
+        // The session may end: the sheet's draft is written now and kept,
+        // and a close that follows is no closing.
+        session->dialog->OnSessionEnding(true);
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
+        return TRUE;
     case WM_ENDSESSION:
         // Windows may end the program once this returns: a record being
-        // written is finished first.
+        // written is finished first. FALSE: the session goes on after all.
         if (wParam)
             session->world.FinishBeforeSessionEnds();
+        session->dialog->OnSessionEnding(wParam != FALSE);
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0);
         return TRUE;
     case WM_SYSCOLORCHANGE:

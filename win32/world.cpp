@@ -10,6 +10,7 @@
 #include <string>
 
 #include "archive/os/os.h"
+#include "draft/draft.h"
 #include "win32/handles.h"
 #include "win32/print_slip.h"
 #include "win32/program_folder.h"
@@ -210,6 +211,11 @@ archive::Moment DesktopWorld::Now()
     SYSTEMTIME t;
     GetLocalTime(&t);
     return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute};
+}
+
+std::filesystem::path DesktopWorld::DraftFolder()
+{
+    return draft::StateFolder();
 }
 
 }  // namespace win32

@@ -23,6 +23,7 @@ public:
     std::filesystem::path ProgramPath() override;
     archive::Moment Now() override;
     std::unique_ptr<slip::Printer> AskPrinter(std::u16string_view documentName) override;
+    std::filesystem::path DraftFolder() override;
 
     // The session ends (WM_ENDSESSION) while a click's work runs: returns
     // once the work is back or overdue, since Windows may end the program

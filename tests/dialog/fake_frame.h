@@ -160,11 +160,13 @@ public:
     void ShowWaiting(bool busy, std::u16string_view line) override
     {
         waitCursor = busy;
+        footLine = line;
         if (!line.empty())
             waitingLines.emplace_back(line);
     }
 
     // --- What the controls hold ----------------------------------------------
+    std::u16string footLine;  // the line across the window's foot now
     std::map<int, std::u16string> texts;
     std::map<int, dialog::Selection> selection;  // each edit's caret and selection
     std::set<int> disabled;

@@ -57,7 +57,11 @@ else
   fail "WM_ENDSESSION returned after ${took} ms (the archive held 2.5 s) with the count in the archive $now times"
 fi
 wait "$held_by" || true
-kill "$numora_pid" 2>/dev/null || true
+# No real logoff follows: the program is ended as a quit ends it, so that
+# no window of it is left for the next case.
+"$wine" "$probe" --quit "Numora 1.0" >/dev/null 2>&1 || true
+gone "Numora 1.0" || "$wine" "$probe" --terminate "Numora 1.0" >/dev/null 2>&1 || true
+gone "Numora 1.0" || { echo "FAIL: the first Numora did not end"; exit 1; }
 wait "$numora_pid" 2>/dev/null || true
 
 # A quit in the middle of the record: the program goes on until the count

@@ -18,6 +18,13 @@
 // the wait (5 s for a held archive): a second tells the two apart, and a
 // busy machine's late turn of a few hundred milliseconds is neither.
 //
+//   window_probe --terminate <title>
+//
+// Ends every process that shows a top-level window with that title by
+// TerminateProcess, as Task Manager's "End task" does when a program does
+// not answer: no message reaches it first. Exits 0 once they are gone, 2
+// when there was none.
+//
 //   window_probe --quit <title>
 //
 // Posts WM_QUIT to the thread of the window, as a program told to end is.
@@ -31,6 +38,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -56,10 +64,45 @@ int Answers(HWND window, DWORD during)
     return late == 0 && asked > 0 ? 0 : 1;
 }
 
+struct Search {
+    const wchar_t* title;
+    std::vector<DWORD> processes;
+};
+
+BOOL CALLBACK FoundWindow(HWND window, LPARAM search)
+{
+    auto* s = reinterpret_cast<Search*>(search);
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    DWORD process = 0;
+    if (std::wcscmp(title, s->title) == 0 && GetWindowThreadProcessId(window, &process) != 0)
+        s->processes.push_back(process);
+    return TRUE;
+}
+
+int Terminate(const wchar_t* title)
+{
+    Search search{title, {}};
+    EnumWindows(FoundWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.processes.empty())
+        return 2;
+    for (const DWORD id : search.processes) {
+        const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        if (process == nullptr)
+            return 1;
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 3 && std::wcscmp(argv[1], L"--terminate") == 0)
+        return Terminate(argv[2]);
     if (argc == 3 && (std::wcscmp(argv[1], L"--quit") == 0 || std::wcscmp(argv[1], L"--end-session") == 0)) {
         const HWND window = FindWindowW(nullptr, argv[2]);
         if (window == nullptr) {
@@ -103,9 +146,9 @@ int wmain(int argc, wchar_t** argv)
         RECT inside{};
         GetClientRect(control, &inside);
         MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&inside), 2);
-        wchar_t text[64] = {};
+        wchar_t text[256] = {};
         // GetWindowTextW gives no control's text across processes.
-        SendMessageW(control, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+        SendMessageW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
         std::printf("%d %ld %ld %ld %ld %ls\n", id, inside.left, inside.top, inside.right, inside.bottom, text);
     }
     const bool whole = r.left == 0 && r.top == 0 && r.right == W && r.bottom == H;
