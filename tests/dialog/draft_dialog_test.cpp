@@ -15,7 +15,7 @@
 #include "editions/numora/numora_rules.h"
 #include "editions/raziz/raziz_rules.h"
 #include "fake_frame.h"
-#include "sheet_ids.h"
+#include "tests/hands/sheet_ids.h"
 #include "tests/test_files.h"
 
 namespace dialog_test {
