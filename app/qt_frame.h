@@ -84,5 +84,5 @@ private:
     Dlg m_dlg;
 };
 
-using TillWindow = SheetWindow<till::CDeravDlg, dialog::TillEdition>;
-using BasicWindow = SheetWindow<basic::CDeravDlg, basic::BasicEdition>;
+using TillWindow = SheetWindow<till::TillDialog, dialog::TillEdition>;
+using BasicWindow = SheetWindow<basic::BasicDialog, basic::BasicEdition>;

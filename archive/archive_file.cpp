@@ -62,18 +62,26 @@ std::error_code KeepTail(const os::File& from, os::Offset start, os::Offset end,
         if (last != '\n' && (e = kept.Write("\r\n")))
             return e;
         std::string block(kCopyBlock, '\0');
-        bool begun = false;  // the line ends of zero lines before the beginning are no part of it
+        // Zero bytes are never kept; nor, before the beginning's first byte,
+        // the line ends of lines of zeros. Every other byte is, as it was.
+        bool begun = false, afterZeros = false;
         for (os::Offset at = start; at < end;) {
             const std::size_t want = static_cast<std::size_t>(std::min<os::Offset>(end - at, kCopyBlock));
             if (from.ReadAt(at, block.data(), want, e) != want)
                 return e ? e : std::make_error_code(std::errc::io_error);
-            const auto keptEnd = std::remove(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(want), '\0');
-            std::string_view piece(block.data(), static_cast<std::size_t>(keptEnd - block.begin()));
-            if (!begun) {
-                piece.remove_prefix(std::min(piece.find_first_not_of("\r\n"), piece.size()));
-                begun = !piece.empty();
+            std::size_t keep = 0;
+            for (std::size_t i = 0; i < want; ++i) {
+                const char c = block[i];
+                if (c == '\0') {
+                    afterZeros = true;
+                    continue;
+                }
+                if (!begun && afterZeros && (c == '\r' || c == '\n'))
+                    continue;
+                begun = true;
+                block[keep++] = c;
             }
-            if ((e = kept.Write(piece)))
+            if ((e = kept.Write(std::string_view(block.data(), keep))))
                 return e;
             at += static_cast<os::Offset>(want);
         }

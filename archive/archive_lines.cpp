@@ -29,19 +29,19 @@ LineFields SplitLine(std::string_view line)
 }
 
 ArchiveLines::ArchiveLines(const std::filesystem::path& path, const Patience& patience)
-    : path_(path), file_(OpenFile(path, os::File::Mode::Read, patience, error_))
+    : m_path(path), m_file(OpenFile(path, os::File::Mode::Read, patience, m_error))
 {
-    if (error_) {
-        atEnd_ = true;
-        if (error_ != std::errc::no_such_file_or_directory) {
-            failure_ = FileStatus::Failure::Open;
+    if (m_error) {
+        m_atEnd = true;
+        if (m_error != std::errc::no_such_file_or_directory) {
+            m_failure = FileStatus::Failure::Open;
             return;
         }
         // No archive yet: it has no records. Creating it empty is a
         // courtesy; failing to do so loses nothing. Its name is made durable
         // at once, as the first record's append would: a power cut cannot
         // then take away a file a record went into.
-        error_.clear();
+        m_error.clear();
         std::error_code created;
         if (OpenFile(path, os::File::Mode::Append, patience, created).isOpen())
             (void)os::SyncFolderOf(path);
@@ -54,13 +54,13 @@ ArchiveLines::ArchiveLines(const std::filesystem::path& path, const Patience& pa
     // Its size known, it is read to there and no further: no call is spent
     // on being told it ended.
     os::Offset size = 0;
-    if (!file_.Size(size))
-        size_ = size;
+    if (!m_file.Size(size))
+        m_size = size;
     const std::size_t wanted =
-        size_ < 0 ? kBlockSize : static_cast<std::size_t>(std::min<os::Offset>(size_, kBlockSize));
-    capacity_ = std::clamp(wanted, kFirstBlock, kBlockSize);
-    block_ = std::make_unique_for_overwrite<char[]>(capacity_ + kChunk);
-    std::memset(block_.get(), 0, kChunk);
+        m_size < 0 ? kBlockSize : static_cast<std::size_t>(std::min<os::Offset>(m_size, kBlockSize));
+    m_capacity = std::clamp(wanted, kFirstBlock, kBlockSize);
+    m_block = std::make_unique_for_overwrite<char[]>(m_capacity + kChunk);
+    std::memset(m_block.get(), 0, kChunk);
 }
 
 bool ArchiveLines::Next(ArchiveLine& line)
@@ -85,9 +85,9 @@ bool ArchiveLines::NextLine(ArchiveLine& line)
             return PassOver(line);
         if (filled == Filled::End)
             return false;
-        const std::size_t valid = std::min(end_ - begin_ - offset, kChunk);
+        const std::size_t valid = std::min(m_end - m_begin - offset, kChunk);
         const std::uint64_t read = valid == kChunk ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
-        const line_bytes::Marks marks = line_bytes::StructureMarks(block_.get() + begin_ + offset);
+        const line_bytes::Marks marks = line_bytes::StructureMarks(m_block.get() + m_begin + offset);
         const std::uint64_t feeds = marks.feeds & read;
         const std::uint64_t before = (feeds & (0 - feeds)) - 1;  // every bit when there is no feed
         std::uint64_t semicolons = marks.semicolons & before & read;
@@ -97,7 +97,7 @@ bool ArchiveLines::NextLine(ArchiveLine& line)
         // found are written over or never read.
         std::size_t found = 0;
         for (std::size_t k = 0; k < kFields; ++k) {
-            ends_[closed + k] = offset + static_cast<std::size_t>(std::countr_zero(semicolons));
+            m_ends[closed + k] = offset + static_cast<std::size_t>(std::countr_zero(semicolons));
             found += semicolons != 0;
             semicolons &= semicolons - 1;
         }
@@ -113,7 +113,7 @@ bool ArchiveLines::NextLine(ArchiveLine& line)
 
 void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed, bool markup, bool zero)
 {
-    const char* const start = block_.get() + begin_;
+    const char* const start = m_block.get() + m_begin;
     std::size_t end = feed;
     if (end > 0 && start[end - 1] == '\r')
         --end;
@@ -122,7 +122,7 @@ void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed,
     // empty.
     std::size_t from = 0;
     for (std::size_t k = 0; k < kFields; ++k) {
-        const std::size_t to = k < closed ? ends_[k] : end;
+        const std::size_t to = k < closed ? m_ends[k] : end;
         line.fields[k] = std::string_view(start + from, to - from);
         from = std::min(to + 1, end);
     }
@@ -130,7 +130,7 @@ void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed,
     line.markup = markup;
     line.zero = zero;
     line.whole = true;
-    begin_ += feed + 1;
+    m_begin += feed + 1;
 }
 
 // Makes the block hold a whole chunk from `offset` past the line's start, or
@@ -138,51 +138,51 @@ void ArchiveLines::Hand(ArchiveLine& line, std::size_t feed, std::size_t closed,
 // the line runs past the block.
 ArchiveLines::Filled ArchiveLines::Fill(std::size_t offset)
 {
-    while (end_ - begin_ - offset < kChunk && !atEnd_) {
+    while (m_end - m_begin - offset < kChunk && !m_atEnd) {
         if (!Refill())
             return Filled::Full;
     }
-    return begin_ + offset < end_ ? Filled::Chunk : Filled::End;
+    return m_begin + offset < m_end ? Filled::Chunk : Filled::End;
 }
 
 // False when the line being read fills the whole block.
 bool ArchiveLines::Refill()
 {
     // The start of a line that runs past the block moves to its front.
-    if (begin_ > 0) {
-        std::memmove(block_.get(), block_.get() + begin_, end_ - begin_);
-        end_ -= begin_;
-        blockAt_ += static_cast<os::Offset>(begin_);
-        begin_ = 0;
+    if (m_begin > 0) {
+        std::memmove(m_block.get(), m_block.get() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_blockAt += static_cast<os::Offset>(m_begin);
+        m_begin = 0;
     }
-    if (end_ == capacity_)
+    if (m_end == m_capacity)
         return false;
-    const os::Offset at = blockAt_ + static_cast<os::Offset>(end_);
-    std::size_t want = capacity_ - end_;
-    if (size_ >= 0)
-        want = static_cast<std::size_t>(std::clamp<os::Offset>(size_ - at, 0, static_cast<os::Offset>(want)));
+    const os::Offset at = m_blockAt + static_cast<os::Offset>(m_end);
+    std::size_t want = m_capacity - m_end;
+    if (m_size >= 0)
+        want = static_cast<std::size_t>(std::clamp<os::Offset>(m_size - at, 0, static_cast<os::Offset>(want)));
     std::size_t got = 0;
     if (want > 0) {
         std::error_code error;
-        got = file_.ReadAt(at, block_.get() + end_, want, error);
+        got = m_file.ReadAt(at, m_block.get() + m_end, want, error);
         if (error)
             Failed(error);
     }
     // Fewer bytes than asked for come only at the end.
-    if (got < want || want == 0 || (size_ >= 0 && at + static_cast<os::Offset>(got) >= size_))
-        atEnd_ = true;
-    end_ += got;
+    if (got < want || want == 0 || (m_size >= 0 && at + static_cast<os::Offset>(got) >= m_size))
+        m_atEnd = true;
+    m_end += got;
     // The search reads a chunk at a time, so up to a chunk past the end.
-    std::memset(block_.get() + end_, 0, kChunk);
+    std::memset(m_block.get() + m_end, 0, kChunk);
     return true;
 }
 
 void ArchiveLines::Failed(std::error_code error)
 {
-    failure_ = FileStatus::Failure::Read;
-    error_ = error ? error : std::make_error_code(std::errc::io_error);
-    atEnd_ = true;
-    begin_ = end_;
+    m_failure = FileStatus::Failure::Read;
+    m_error = error ? error : std::make_error_code(std::errc::io_error);
+    m_atEnd = true;
+    m_begin = m_end;
 }
 
 // A line that fills the block from its start: searched a block at a time
@@ -191,15 +191,15 @@ void ArchiveLines::Failed(std::error_code error)
 // other; a longer one by where its fields lie.
 bool ArchiveLines::PassOver(ArchiveLine& line)
 {
-    const char* const block = block_.get();
-    const os::Offset lineAt = blockAt_ + static_cast<os::Offset>(begin_);
+    const char* const block = m_block.get();
+    const os::Offset lineAt = m_blockAt + static_cast<os::Offset>(m_begin);
     std::array<os::Offset, kFields> separators{};
     std::size_t closed = 0;
     bool zero = false, letGo = false;
     char before = '\0';  // the byte before the block, once one was let go
-    for (std::size_t p = begin_;;) {
+    for (std::size_t p = m_begin;;) {
         const char* const from = block + p;
-        const std::size_t left = end_ - p;
+        const std::size_t left = m_end - p;
         const auto* feed = static_cast<const char*>(std::memchr(from, '\n', left));
         const char* const stop = feed ? feed : from + left;
         // A zero byte makes no record: the rest only needs its end.
@@ -208,27 +208,27 @@ bool ArchiveLines::PassOver(ArchiveLine& line)
             q = static_cast<const char*>(std::memchr(q, ';', static_cast<std::size_t>(stop - q)));
             if (q == nullptr)
                 break;
-            separators[closed++] = blockAt_ + (q - block);
+            separators[closed++] = m_blockAt + (q - block);
             ++q;
         }
         if (feed != nullptr) {
             const std::size_t at = static_cast<std::size_t>(feed - block);
             const char last = at > p ? feed[-1] : before;
-            const os::Offset textEnd = blockAt_ + static_cast<os::Offset>(at) - (last == '\r' ? 1 : 0);
+            const os::Offset textEnd = m_blockAt + static_cast<os::Offset>(at) - (last == '\r' ? 1 : 0);
             if (!letGo) {
                 bool markup = false;
-                for (const char* c = block + begin_; c < feed && !markup; ++c)
+                for (const char* c = block + m_begin; c < feed && !markup; ++c)
                     markup = *c == '&' || *c == '<' || *c == '>' || *c == '"';
                 for (std::size_t k = 0; k < closed; ++k)
-                    ends_[k] = static_cast<std::size_t>(separators[k] - lineAt);
-                Hand(line, at - begin_, closed, markup, zero);
+                    m_ends[k] = static_cast<std::size_t>(separators[k] - lineAt);
+                Hand(line, at - m_begin, closed, markup, zero);
                 return true;
             }
             os::Offset fieldAt = lineAt;
             for (std::size_t k = 0; k < kFields; ++k) {
                 const os::Offset to = k < closed ? separators[k] : textEnd;
-                longStart_[k] = fieldAt;
-                longEnd_[k] = std::max(fieldAt, to);
+                m_longStart[k] = fieldAt;
+                m_longEnd[k] = std::max(fieldAt, to);
                 fieldAt = std::min(to + 1, textEnd);
             }
             line.text = {};
@@ -237,16 +237,16 @@ bool ArchiveLines::PassOver(ArchiveLine& line)
             line.markup = true;
             line.zero = zero;
             line.whole = false;
-            begin_ = at + 1;
+            m_begin = at + 1;
             return true;
         }
-        if (atEnd_) {
-            begin_ = end_;
+        if (m_atEnd) {
+            m_begin = m_end;
             return false;  // a last line without its line end is not a line yet
         }
-        before = block[end_ - 1];
-        blockAt_ += static_cast<os::Offset>(end_);
-        begin_ = end_ = 0;
+        before = block[m_end - 1];
+        m_blockAt += static_cast<os::Offset>(m_end);
+        m_begin = m_end = 0;
         letGo = true;
         p = 0;
         (void)Refill();
@@ -255,21 +255,21 @@ bool ArchiveLines::PassOver(ArchiveLine& line)
 
 std::uint64_t ArchiveLines::FieldSize(std::size_t k) const
 {
-    return static_cast<std::uint64_t>(longEnd_[k] - longStart_[k]);
+    return static_cast<std::uint64_t>(m_longEnd[k] - m_longStart[k]);
 }
 
 bool ArchiveLines::ReadField(std::size_t k, const std::function<void(std::string_view)>& take)
 {
-    if (!piece_)
-        piece_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
-    for (os::Offset at = longStart_[k]; at < longEnd_[k];) {
-        const std::size_t want = static_cast<std::size_t>(std::min<os::Offset>(longEnd_[k] - at, kBlockSize));
+    if (!m_piece)
+        m_piece = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    for (os::Offset at = m_longStart[k]; at < m_longEnd[k];) {
+        const std::size_t want = static_cast<std::size_t>(std::min<os::Offset>(m_longEnd[k] - at, kBlockSize));
         std::error_code error;
-        if (file_.ReadAt(at, piece_.get(), want, error) != want) {
+        if (m_file.ReadAt(at, m_piece.get(), want, error) != want) {
             Failed(error);
             return false;
         }
-        take(std::string_view(piece_.get(), want));
+        take(std::string_view(m_piece.get(), want));
         at += static_cast<os::Offset>(want);
     }
     return true;
@@ -277,9 +277,9 @@ bool ArchiveLines::ReadField(std::size_t k, const std::function<void(std::string
 
 FileStatus ArchiveLines::status() const
 {
-    if (failure_ == FileStatus::Failure::None)
+    if (m_failure == FileStatus::Failure::None)
         return FileStatus::Ok();
-    return FileStatus{failure_, error_, path_};
+    return FileStatus{m_failure, m_error, m_path};
 }
 
 FileStatus ReadArchive(const std::filesystem::path& path, const std::function<void(const LineFields&)>& onLine,

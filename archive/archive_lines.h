@@ -97,26 +97,26 @@ private:
     [[nodiscard]] bool PassOver(ArchiveLine& line);
     void Failed(std::error_code error);
 
-    std::filesystem::path path_;
-    FileStatus::Failure failure_ = FileStatus::Failure::None;
-    std::error_code error_;  // before file_, which is opened into it
-    os::File file_;
+    std::filesystem::path m_path;
+    FileStatus::Failure m_failure = FileStatus::Failure::None;
+    std::error_code m_error;  // before m_file, which is opened into it
+    os::File m_file;
     // The archive's size when opened: reading stops there, without a call
     // to find the end. -1 when the system could not say.
-    os::Offset size_ = -1;
-    os::Offset blockAt_ = 0;         // where in the archive block_ starts
-    std::unique_ptr<char[]> block_;  // capacity_ bytes and one chunk more to search past the end
-    std::size_t capacity_ = 0;
-    std::size_t end_ = 0;    // end of the bytes read
-    std::size_t begin_ = 0;  // start of the line being read
+    os::Offset m_size = -1;
+    os::Offset m_blockAt = 0;         // where in the archive m_block starts
+    std::unique_ptr<char[]> m_block;  // m_capacity bytes and one chunk more to search past the end
+    std::size_t m_capacity = 0;
+    std::size_t m_end = 0;    // end of the bytes read
+    std::size_t m_begin = 0;  // start of the line being read
     // Where each ";" of the line stands, from its start; a search of a chunk
     // fills up to eight slots past the ones taken, found or not.
-    std::size_t ends_[2 * kFields] = {};
-    bool atEnd_ = false;
+    std::size_t m_ends[2 * kFields] = {};
+    bool m_atEnd = false;
     // The last line passed over, longer than the block: where each of its
     // fields starts and ends in the archive.
-    std::array<os::Offset, kFields> longStart_{}, longEnd_{};
-    std::unique_ptr<char[]> piece_;  // a block for ReadField
+    std::array<os::Offset, kFields> m_longStart{}, m_longEnd{};
+    std::unique_ptr<char[]> m_piece;  // a block for ReadField
 };
 
 }  // namespace archive

@@ -27,20 +27,20 @@ class Patience {
 public:
     Patience() = default;
     Patience(std::chrono::milliseconds most, std::function<void(const std::filesystem::path&)> waiting)
-        : deadline_(std::chrono::steady_clock::now() + most), waiting_(std::move(waiting))
+        : m_deadline(std::chrono::steady_clock::now() + most), m_waiting(std::move(waiting))
     {
     }
 
-    [[nodiscard]] std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+    [[nodiscard]] std::chrono::steady_clock::time_point deadline() const { return m_deadline; }
     void Waiting(const std::filesystem::path& held) const
     {
-        if (waiting_)
-            waiting_(held);
+        if (m_waiting)
+            m_waiting(held);
     }
 
 private:
-    std::chrono::steady_clock::time_point deadline_{};
-    std::function<void(const std::filesystem::path&)> waiting_;
+    std::chrono::steady_clock::time_point m_deadline{};
+    std::function<void(const std::filesystem::path&)> m_waiting;
 };
 
 // Opens `path` as os::File::Open does, trying again while another holds it

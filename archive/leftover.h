@@ -55,26 +55,26 @@ public:
             const std::int64_t past = at + static_cast<std::int64_t>(i) + 1;
             if (c == '\n') {
                 // The line after this feed is whole: a record's ends the leftover.
-                if (inLine_ && !line_.zero) {
-                    shape_.start = candidate_;
+                if (m_inLine && !m_line.zero) {
+                    m_shape.start = m_candidate;
                     return Done();
                 }
                 Accept();
-                candidate_ = past;
-                inLine_ = true;
-                line_.lastNonZero = past;  // the feed ends the line before it
+                m_candidate = past;
+                m_inLine = true;
+                m_line.lastNonZero = past;  // the feed ends the line before it
                 continue;
             }
             if (c == '\0') {
-                line_.zero = true;
-                line_.zeroInData |= line_.lastNonZero >= 0 || lastNonZero_ >= 0;
+                m_line.zero = true;
+                m_line.zeroInData |= m_line.lastNonZero >= 0 || m_lastNonZero >= 0;
             } else {
-                if (line_.lastNonZero < 0)
-                    line_.lastNonZero = past;
-                if (c != '\r' && line_.lastData < 0)
-                    line_.lastData = past;
+                if (m_line.lastNonZero < 0)
+                    m_line.lastNonZero = past;
+                if (c != '\r' && m_line.lastData < 0)
+                    m_line.lastData = past;
             }
-            line_.separators += c == ';';
+            m_line.separators += c == ';';
         }
         return true;
     }
@@ -82,16 +82,16 @@ public:
     // Told that the bytes taken reach the archive's start.
     void AtStart()
     {
-        if (inLine_ && !line_.zero) {
-            shape_.start = candidate_;
+        if (m_inLine && !m_line.zero) {
+            m_shape.start = m_candidate;
         } else {
             Accept();
-            shape_.start = 0;
+            m_shape.start = 0;
         }
         (void)Done();
     }
 
-    [[nodiscard]] const Shape& shape() const { return shape_; }
+    [[nodiscard]] const Shape& shape() const { return m_shape; }
 
 private:
     struct Line {
@@ -103,25 +103,25 @@ private:
     // The line scanned belongs to the leftover.
     void Accept()
     {
-        shape_.separators += line_.separators;
-        if (lastNonZero_ < 0)
-            lastNonZero_ = line_.lastNonZero;
-        if (lastData_ < 0)
-            lastData_ = line_.lastData;
-        shape_.zeroInData |= line_.zeroInData;
-        line_ = {};
+        m_shape.separators += m_line.separators;
+        if (m_lastNonZero < 0)
+            m_lastNonZero = m_line.lastNonZero;
+        if (m_lastData < 0)
+            m_lastData = m_line.lastData;
+        m_shape.zeroInData |= m_line.zeroInData;
+        m_line = {};
     }
     bool Done()
     {
-        shape_.dataEnd = lastData_ < 0 ? shape_.start : lastData_;
+        m_shape.dataEnd = m_lastData < 0 ? m_shape.start : m_lastData;
         return false;
     }
 
-    Shape shape_;
-    Line line_;
-    std::int64_t candidate_ = 0;  // past the feed that ends the line being scanned
-    bool inLine_ = false;         // a feed was met: the line being scanned ends with one
-    std::int64_t lastNonZero_ = -1, lastData_ = -1;
+    Shape m_shape;
+    Line m_line;
+    std::int64_t m_candidate = 0;  // past the feed that ends the line being scanned
+    bool m_inLine = false;         // a feed was met: the line being scanned ends with one
+    std::int64_t m_lastNonZero = -1, m_lastData = -1;
 };
 
 }  // namespace archive::leftover

@@ -62,29 +62,29 @@ char* PutEscaped(char* to, std::string_view text)
 class BlockWriter {
 public:
     explicit BlockWriter(const os::File& file)
-        : file_(file), capacity_(kFirstBlock + kRoom), buffer_(std::make_unique_for_overwrite<char[]>(capacity_))
+        : m_file(file), m_capacity(kFirstBlock + kRoom), m_buffer(std::make_unique_for_overwrite<char[]>(m_capacity))
     {
     }
 
     // Where `bytes` more can be put; Commit says how far they went.
     [[nodiscard]] char* Reserve(std::size_t bytes)
     {
-        if (bytes > capacity_ - used_)
+        if (bytes > m_capacity - m_used)
             Grow(bytes);
-        return buffer_.get() + used_;
+        return m_buffer.get() + m_used;
     }
     void Commit(const char* end)
     {
-        used_ = static_cast<std::size_t>(end - buffer_.get());
-        if (used_ < block_)
+        m_used = static_cast<std::size_t>(end - m_buffer.get());
+        if (m_used < m_block)
             return;
         // A long report is written in full blocks; until it proves that
         // long, the block grows rather than go out small.
-        while (used_ >= block_ && block_ < kBlockSize)
-            block_ *= 2;
-        if (used_ < block_) {
-            if (capacity_ < block_ + kRoom)
-                Grow(block_ - used_);
+        while (m_used >= m_block && m_block < kBlockSize)
+            m_block *= 2;
+        if (m_used < m_block) {
+            if (m_capacity < m_block + kRoom)
+                Grow(m_block - m_used);
             return;
         }
         WriteBlocks();
@@ -93,15 +93,15 @@ public:
     void AppendEscaped(std::string_view text) { Commit(PutEscaped(Reserve(kMostPerEscape * text.size()), text)); }
 
     // The first write that failed; later blocks are dropped.
-    [[nodiscard]] const std::error_code& error() const { return error_; }
+    [[nodiscard]] const std::error_code& error() const { return m_error; }
 
     // Writes what is left; the first failure, if any.
     [[nodiscard]] std::error_code Finish()
     {
-        if (!error_ && used_ > 0)
-            error_ = file_.Write(std::string_view(buffer_.get(), used_));
-        used_ = 0;
-        return error_;
+        if (!m_error && m_used > 0)
+            m_error = m_file.Write(std::string_view(m_buffer.get(), m_used));
+        m_used = 0;
+        return m_error;
     }
 
 private:
@@ -112,26 +112,26 @@ private:
     void WriteBlocks()
     {
         std::size_t done = 0;
-        for (; used_ - done >= kBlockSize; done += kBlockSize)
-            if (!error_)
-                error_ = file_.Write(std::string_view(buffer_.get() + done, kBlockSize));
-        used_ -= done;
-        std::memmove(buffer_.get(), buffer_.get() + done, used_);
+        for (; m_used - done >= kBlockSize; done += kBlockSize)
+            if (!m_error)
+                m_error = m_file.Write(std::string_view(m_buffer.get() + done, kBlockSize));
+        m_used -= done;
+        std::memmove(m_buffer.get(), m_buffer.get() + done, m_used);
     }
     void Grow(std::size_t bytes)
     {
-        capacity_ = used_ + bytes + kRoom;
-        std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity_);
-        std::memcpy(bigger.get(), buffer_.get(), used_);
-        buffer_ = std::move(bigger);
+        m_capacity = m_used + bytes + kRoom;
+        std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(m_capacity);
+        std::memcpy(bigger.get(), m_buffer.get(), m_used);
+        m_buffer = std::move(bigger);
     }
 
-    const os::File& file_;
-    std::size_t block_ = kFirstBlock;  // what fills before it is written
-    std::size_t capacity_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
-    std::error_code error_;
+    const os::File& m_file;
+    std::size_t m_block = kFirstBlock;  // what fills before it is written
+    std::size_t m_capacity;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
+    std::error_code m_error;
 };
 
 // One report in the making: the head, a row per archive line with the
@@ -139,26 +139,26 @@ private:
 class ReportWriter {
 public:
     ReportWriter(BlockWriter& out, ReportKind kind, const ReportColumns& columns)
-        : out_(out), html_(kind == ReportKind::Html), columns_(columns)
+        : m_out(out), m_html(kind == ReportKind::Html), m_columns(columns)
     {
         // Cells of neighbouring fields stand in the line as they stand in
         // the export, ";" and all: one copy each run.
         for (std::size_t i = 0; i < columns.field.size(); ++i) {
             if (i > 0 && columns.field[i] == columns.field[i - 1] + 1)
-                runs_[runCount_ - 1].last = i;
+                m_runs[m_runCount - 1].last = i;
             else
-                runs_[runCount_++] = {i, i};
-            closedForRuns_ = std::max(closedForRuns_, static_cast<std::size_t>(columns.field[i]) + 1);
+                m_runs[m_runCount++] = {i, i};
+            m_closedForRuns = std::max(m_closedForRuns, static_cast<std::size_t>(columns.field[i]) + 1);
         }
     }
 
     void Head()
     {
-        if (html_) {
+        if (m_html) {
             // The page says its encoding: a browser left to guess it from a
             // few accented letters may take another code page ("lunedì" as
             // "lunedė").
-            out_.Append(
+            m_out.Append(
                 "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">"
                 "<TITLE>Report</TITLE><style type=\"text/css\">.Font {font-family: "
                 "Arial Narrow;font-size: 12px;}\r\n");
@@ -168,13 +168,13 @@ public:
                   "background: #fed;", "vertical-align: middle;", "-moz-box-shadow: 5px 5px 10px 7px #555;",
                   "-webkit-box-shadow: 5px 5px 10px 7px #555;", "box-shadow: 5px 5px 10px 7px #555;", "}", "</style>",
                   "</HEAD>"}) {
-                out_.Append(line);
-                out_.Append("\r\n");
+                m_out.Append(line);
+                m_out.Append("\r\n");
             }
-            out_.Append("<BODY><TABLE class=\"ShdFotoMenu\" align=\"center\" valign=\"center\" border=\"1\">");
-            HeadRow(columns_.htmlHeads);
+            m_out.Append("<BODY><TABLE class=\"ShdFotoMenu\" align=\"center\" valign=\"center\" border=\"1\">");
+            HeadRow(m_columns.htmlHeads);
         } else {
-            Words(columns_.csvHeads);
+            Words(m_columns.csvHeads);
         }
     }
 
@@ -186,30 +186,30 @@ public:
         }
         // Made whole at once: an array filled in a loop is first cleared.
         const auto& f = line.fields;
-        const auto& c = columns_.field;
+        const auto& c = m_columns.field;
         Cells cells{f[c[0]], f[c[1]], f[c[2]], f[c[3]], f[c[4]], f[c[5]]};
         // Amounts as AmountText wrote them are already in the display form
         // and read straight as cents; any other text takes the general way.
         std::size_t textBytes = line.text.size();
         unsigned regrouped = 0;  // bit i: cell i is no longer in the block
-        for (std::size_t k = 0; k < totals_.size(); ++k) {
+        for (std::size_t k = 0; k < m_totals.size(); ++k) {
             std::string_view& cell = cells[kFirstAmount + k];
             std::int64_t cents = 0;
             if (!cell.empty() && !sheet::ParseCanonicalCents(cell, cents)) {
-                totals_[k].AddValue(sheet::ParseAmount(cell));
-                regrouped_[k].clear();
-                sheet::AppendFormattedAmount(regrouped_[k], cell);
-                cell = regrouped_[k];
+                m_totals[k].AddValue(sheet::ParseAmount(cell));
+                m_regrouped[k].clear();
+                sheet::AppendFormattedAmount(m_regrouped[k], cell);
+                cell = m_regrouped[k];
                 textBytes += cell.size();
                 regrouped |= 1u << (kFirstAmount + k);
             } else {
-                totals_[k].AddCents(cents);
+                m_totals[k].AddCents(cents);
             }
         }
-        anyLine_ = true;
-        if (html_)
+        m_anyLine = true;
+        if (m_html)
             HtmlRow(cells, textBytes, regrouped, line.markup);
-        else if (regrouped == 0 && line.closed >= closedForRuns_)
+        else if (regrouped == 0 && line.closed >= m_closedForRuns)
             CsvRuns(cells, textBytes);
         else
             CsvRow(cells, textBytes);
@@ -220,33 +220,33 @@ public:
         // After the rows the sums are the totals: "%0.2f" with a comma for
         // the decimal point, then regrouped; nothing without rows.
         std::array<std::string, 3> totals;
-        for (std::size_t k = 0; anyLine_ && k < totals.size(); ++k) {
-            std::string fixed = totals_[k].Fixed();
+        for (std::size_t k = 0; m_anyLine && k < totals.size(); ++k) {
+            std::string fixed = m_totals[k].Fixed();
             std::replace(fixed.begin(), fixed.end(), '.', ',');
             sheet::AppendFormattedAmount(totals[k], fixed);
         }
         const std::string date = ArchiveText(stamp.date), time = ArchiveText(stamp.time),
                           note = ArchiveText(stamp.note);
-        if (html_) {
-            HeadRow(columns_.htmlTotalHeads);
+        if (m_html) {
+            HeadRow(m_columns.htmlTotalHeads);
             const std::string_view opens[] = {"<TR><TH align=\"center\">",    "</TH><TH align = \"center\">",
                                               "</TH><TH align=\"center\">",   "</TH><TH align = \"center\">",
                                               "</TH><TH align = \"center\">", "</TH><TH align = \"left\">"};
             const std::string_view texts[] = {date, time, totals[0], totals[1], totals[2], note};
             for (std::size_t i = 0; i < std::size(opens); ++i) {
-                out_.Append(opens[i]);
-                out_.AppendEscaped(texts[i]);
+                m_out.Append(opens[i]);
+                m_out.AppendEscaped(texts[i]);
             }
-            out_.Append("</TH></TR></TABLE></BODY></HTML>");
+            m_out.Append("</TH></TR></TABLE></BODY></HTML>");
         } else {
-            Words(columns_.csvTotalHeads);
+            Words(m_columns.csvTotalHeads);
             for (const std::string_view text :
                  {std::string_view(date), std::string_view(time), std::string_view(totals[0]),
                   std::string_view(totals[1]), std::string_view(totals[2]), std::string_view(note)}) {
-                out_.Append(text);
-                out_.Append(";");
+                m_out.Append(text);
+                m_out.Append(";");
             }
-            out_.Append("\r\n");
+            m_out.Append("\r\n");
         }
     }
 
@@ -289,8 +289,8 @@ private:
         std::array<Cell, 6> cells;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             Cell& cell = cells[i];
-            const std::size_t field = static_cast<std::size_t>(columns_.field[i]);
-            const bool isAmount = i >= kFirstAmount && i < kFirstAmount + totals_.size();
+            const std::size_t field = static_cast<std::size_t>(m_columns.field[i]);
+            const bool isAmount = i >= kFirstAmount && i < kFirstAmount + m_totals.size();
             cell.size = lines.FieldSize(field);
             cell.held = cell.size <= kHeld;
             if (cell.held) {
@@ -301,7 +301,7 @@ private:
                     cell.text = std::move(raw);
                     continue;
                 }
-                Total& total = totals_[i - kFirstAmount];
+                Total& total = m_totals[i - kFirstAmount];
                 std::int64_t cents = 0;
                 if (raw.empty() || sheet::ParseCanonicalCents(raw, cents)) {
                     total.AddCents(cents);
@@ -313,31 +313,31 @@ private:
             } else if (isAmount) {
                 if (!lines.ReadField(field, [&](std::string_view piece) { cell.amount.Take(piece); }))
                     return;
-                totals_[i - kFirstAmount].AddValue(cell.amount.Value());
+                m_totals[i - kFirstAmount].AddValue(cell.amount.Value());
             }
         }
-        anyLine_ = true;
+        m_anyLine = true;
 
-        if (html_)
-            out_.Append("<TR>");
+        if (m_html)
+            m_out.Append("<TR>");
         for (std::size_t i = 0; i < cells.size(); ++i) {
             Cell& cell = cells[i];
-            if (html_) {
+            if (m_html) {
                 if (cell.size == 0) {
-                    out_.Append("<TD>&nbsp</TD>");
+                    m_out.Append("<TD>&nbsp</TD>");
                     continue;
                 }
-                out_.Append(i + 1 == cells.size() ? std::string_view(kLeft.text, kLeft.size)
-                                                  : std::string_view(kCenter.text, kCenter.size));
+                m_out.Append(i + 1 == cells.size() ? std::string_view(kLeft.text, kLeft.size)
+                                                   : std::string_view(kCenter.text, kCenter.size));
             }
             if (cell.held) {
                 Long(cell.text);
-            } else if (i >= kFirstAmount && i < kFirstAmount + totals_.size()) {
+            } else if (i >= kFirstAmount && i < kFirstAmount + m_totals.size()) {
                 sheet::AmountPieces::Regroup regroup(cell.amount);
                 std::string shown;
                 regroup.Start(shown);
                 Long(shown);
-                const std::size_t field = static_cast<std::size_t>(columns_.field[i]);
+                const std::size_t field = static_cast<std::size_t>(m_columns.field[i]);
                 (void)lines.ReadField(field, [&](std::string_view piece) {
                     shown.clear();
                     regroup.Piece(shown, piece);
@@ -347,12 +347,12 @@ private:
                 regroup.End(shown);
                 Long(shown);
             } else {
-                (void)lines.ReadField(static_cast<std::size_t>(columns_.field[i]),
+                (void)lines.ReadField(static_cast<std::size_t>(m_columns.field[i]),
                                       [&](std::string_view piece) { Long(piece); });
             }
-            out_.Append(html_ ? "</TD>" : ";");
+            m_out.Append(m_html ? "</TD>" : ";");
         }
-        out_.Append(html_ ? "</TR>" : "\r\n");
+        m_out.Append(m_html ? "</TR>" : "\r\n");
     }
 
     // Text of any length put out a bounded piece at a time, escaped in the
@@ -362,10 +362,10 @@ private:
         constexpr std::size_t kPiece = std::size_t{1} << 16;
         for (std::size_t at = 0; at < text.size(); at += kPiece) {
             const std::string_view piece = text.substr(at, kPiece);
-            if (html_)
-                out_.AppendEscaped(piece);
+            if (m_html)
+                m_out.AppendEscaped(piece);
             else
-                out_.Append(piece);
+                m_out.Append(piece);
         }
     }
 
@@ -385,8 +385,8 @@ private:
 
     void HtmlRow(const Cells& cells, std::size_t textBytes, unsigned regrouped, bool markup)
     {
-        char* to = out_.Reserve(kHtmlRowMarkup + (markup ? kMostPerEscape : 1) * textBytes +
-                                cells.size() * (kStep + sizeof(Opening::text)));
+        char* to = m_out.Reserve(kHtmlRowMarkup + (markup ? kMostPerEscape : 1) * textBytes +
+                                 cells.size() * (kStep + sizeof(Opening::text)));
         to = Put(to, "<TR>");
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const Opening& open = cells[i].empty() ? kNoText : i + 1 == cells.size() ? kLeft : kCenter;
@@ -400,65 +400,65 @@ private:
                 to = PutFromBlock(to, cells[i]);
             to = Put(to, "</TD>");
         }
-        out_.Commit(Put(to, "</TR>"));
+        m_out.Commit(Put(to, "</TR>"));
     }
 
     // Every shown field closed by its ";" in the line and no cell changed:
     // the row is the line's runs of shown fields.
     void CsvRuns(const Cells& cells, std::size_t textBytes)
     {
-        char* to = out_.Reserve(textBytes + cells.size() + 2 + runCount_ * kStep);
-        for (std::size_t r = 0; r < runCount_; ++r) {
-            const std::string_view first = cells[runs_[r].first];
-            const std::string_view last = cells[runs_[r].last];
+        char* to = m_out.Reserve(textBytes + cells.size() + 2 + m_runCount * kStep);
+        for (std::size_t r = 0; r < m_runCount; ++r) {
+            const std::string_view first = cells[m_runs[r].first];
+            const std::string_view last = cells[m_runs[r].last];
             const std::size_t length = static_cast<std::size_t>(last.data() + last.size() + 1 - first.data());
             to = PutFromBlock(to, std::string_view(first.data(), length));
         }
-        out_.Commit(Put(to, "\r\n"));
+        m_out.Commit(Put(to, "\r\n"));
     }
 
     void CsvRow(const Cells& cells, std::size_t textBytes)
     {
-        char* to = out_.Reserve(textBytes + cells.size() + 2);
+        char* to = m_out.Reserve(textBytes + cells.size() + 2);
         for (const std::string_view cell : cells) {
             to = Put(to, cell);
             *to++ = ';';
         }
-        out_.Commit(Put(to, "\r\n"));
+        m_out.Commit(Put(to, "\r\n"));
     }
 
     void HeadRow(const ReportColumns::Words& words)
     {
-        out_.Append("<TR>");
+        m_out.Append("<TR>");
         for (const char* word : words) {
-            out_.Append("<TH align=\"center\">");
-            out_.Append(word);
-            out_.Append("</TH>");
+            m_out.Append("<TH align=\"center\">");
+            m_out.Append(word);
+            m_out.Append("</TH>");
         }
-        out_.Append("</TR>");
+        m_out.Append("</TR>");
     }
 
     void Words(const ReportColumns::Words& words)
     {
         for (const char* word : words) {
-            out_.Append(word);
-            out_.Append(";");
+            m_out.Append(word);
+            m_out.Append(";");
         }
-        out_.Append("\r\n");
+        m_out.Append("\r\n");
     }
 
-    BlockWriter& out_;
-    const bool html_;
-    const ReportColumns& columns_;
-    std::array<Total, 3> totals_{};
-    bool anyLine_ = false;
-    std::array<std::string, 3> regrouped_;  // amounts not yet in the display form
+    BlockWriter& m_out;
+    const bool m_html;
+    const ReportColumns& m_columns;
+    std::array<Total, 3> m_totals{};
+    bool m_anyLine = false;
+    std::array<std::string, 3> m_regrouped;  // amounts not yet in the display form
     struct Run {
         std::size_t first, last;  // cells
     };
-    std::array<Run, 6> runs_{};
-    std::size_t runCount_ = 0;
-    std::size_t closedForRuns_ = 0;  // fields a line must close for its runs to be whole
+    std::array<Run, 6> m_runs{};
+    std::size_t m_runCount = 0;
+    std::size_t m_closedForRuns = 0;  // fields a line must close for its runs to be whole
 };
 
 }  // namespace

@@ -49,15 +49,15 @@ class Random {
 public:
     std::uint64_t Next()
     {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return m_state;
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
 
 private:
-    std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+    std::uint64_t m_state = 0x9E3779B97F4A7C15ull;
 };
 
 // Cents as the sheet shows them: 1234.5 euros gives "1.234,50".

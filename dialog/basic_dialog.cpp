@@ -8,17 +8,17 @@
 
 namespace basic {
 
-CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const BasicEdition& edition)
+BasicDialog::BasicDialog(dialog::Controls& frame, dialog::World& world, const BasicEdition& edition)
     : SheetDialog(frame, world, edition.resource(), edition.sheet), m_edition(edition)
 {
 }
 
-std::filesystem::path CDeravDlg::ArchivePath() const
+std::filesystem::path BasicDialog::ArchivePath() const
 {
     return archive::FileBeside(WhereProgramIs(), m_edition.archiveName);
 }
 
-void CDeravDlg::OnCommand(int id, dialog::Notification code)
+void BasicDialog::OnCommand(int id, dialog::Notification code)
 {
     if (OnSheetCommand(id, code))
         return;
@@ -26,7 +26,7 @@ void CDeravDlg::OnCommand(int id, dialog::Notification code)
         OnBnClickedRegistra();
 }
 
-void CDeravDlg::OnBnClickedRegistra()
+void BasicDialog::OnBnClickedRegistra()
 {
     const std::filesystem::path path = ArchivePath();
     const archive::Moment moment = m_world.Now();

@@ -17,9 +17,9 @@ struct BasicEdition {
     std::u16string_view archiveName;  // fixed, whatever the program is called
 };
 
-class CDeravDlg : public dialog::SheetDialog {
+class BasicDialog : public dialog::SheetDialog {
 public:
-    CDeravDlg(dialog::Controls& frame, dialog::World& world, const BasicEdition& edition);
+    BasicDialog(dialog::Controls& frame, dialog::World& world, const BasicEdition& edition);
 
     // The archive beside the program.
     [[nodiscard]] std::filesystem::path ArchivePath() const;

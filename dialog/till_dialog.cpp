@@ -43,7 +43,7 @@ archive::FileStatus RemoveArchiveFile(const std::filesystem::path& archive, Remo
 
 }  // namespace
 
-CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog::TillEdition& edition)
+TillDialog::TillDialog(dialog::Controls& frame, dialog::World& world, const dialog::TillEdition& edition)
     : SheetDialog(frame, world, edition.resource(),
                   {sheet::ReadCount, sheet::TotalText, dialog::layout::TillLayout, edition.name}),
       m_edition(edition)
@@ -53,12 +53,12 @@ CDeravDlg::CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog
     Bind(ids::kNote, &m_strNote);
 }
 
-std::filesystem::path CDeravDlg::ArchivePath() const
+std::filesystem::path TillDialog::ArchivePath() const
 {
     return archive::ArchivePath(WhereProgramIs());
 }
 
-void CDeravDlg::OnCommand(int id, Notification code)
+void TillDialog::OnCommand(int id, Notification code)
 {
     if (OnSheetCommand(id, code))
         return;
@@ -90,7 +90,7 @@ void CDeravDlg::OnCommand(int id, Notification code)
     }
 }
 
-void CDeravDlg::AfterCountChange()
+void TillDialog::AfterCountChange()
 {
     m_restoShown = false;  // the rows are a count again
     Enable(ids::kRegistra, true);
@@ -101,13 +101,13 @@ void CDeravDlg::AfterCountChange()
     }
 }
 
-void CDeravDlg::OnEnChangeAmountOrCash()
+void TillDialog::OnEnChangeAmountOrCash()
 {
     Enable(ids::kRegistra, false);
     Enable(ids::kResto, true);
 }
 
-void CDeravDlg::OnClickedIntoAmountOrCash(int id)
+void TillDialog::OnClickedIntoAmountOrCash(int id)
 {
     // The "0,00" a count leaves is there to be typed over: a click into its
     // centred digits would put the caret between them, and 12,50 typed
@@ -116,7 +116,7 @@ void CDeravDlg::OnClickedIntoAmountOrCash(int id)
         MoveFocus(id);
 }
 
-void CDeravDlg::Normalize(std::u16string& member)
+void TillDialog::Normalize(std::u16string& member)
 {
     UpdateData(true);
     sheet::Normalized n = sheet::NormalizeAmount(member);
@@ -125,17 +125,17 @@ void CDeravDlg::Normalize(std::u16string& member)
     UpdateData(false);
 }
 
-void CDeravDlg::OnEnKillfocusAmount()
+void TillDialog::OnEnKillfocusAmount()
 {
     Normalize(m_strAmount);
 }
 
-void CDeravDlg::OnEnKillfocusCash()
+void TillDialog::OnEnKillfocusCash()
 {
     Normalize(m_strCash);
 }
 
-void CDeravDlg::OnEnChangeNote()
+void TillDialog::OnEnChangeNote()
 {
     // ";" separates the archive's fields, so a note never holds one; nor a
     // pasted line break, which would split the export's totals line, nor a
@@ -147,7 +147,7 @@ void CDeravDlg::OnEnChangeNote()
     UpdateData(false);
 }
 
-void CDeravDlg::OnBnClickedResto()
+void TillDialog::OnBnClickedResto()
 {
     if (KeyDown(Key::Control)) {
         ClearSheet();
@@ -176,19 +176,19 @@ void CDeravDlg::OnBnClickedResto()
     m_frame.Invalidate();
 }
 
-std::optional<slip::Operation> CDeravDlg::SlipOperation() const
+std::optional<slip::Operation> TillDialog::SlipOperation() const
 {
     if (!m_restoShown)
         return std::nullopt;
     return m_edition.slipOperation(m_last, m_strTotal);
 }
 
-std::optional<std::u16string> CDeravDlg::SlipNote() const
+std::optional<std::u16string> TillDialog::SlipNote() const
 {
     return m_strNote;
 }
 
-void CDeravDlg::ClearSheet()
+void TillDialog::ClearSheet()
 {
     UpdateData(true);
     m_strCount.fill({});
@@ -207,7 +207,7 @@ void CDeravDlg::ClearSheet()
     OnEnKillfocusCash();
 }
 
-void CDeravDlg::OnBnClickedRegistra()
+void TillDialog::OnBnClickedRegistra()
 {
     // A count that is not recorded leaves the sheet exactly as it was.
     const bool restoWasOn = m_frame.IsEnabled(ids::kResto);
@@ -259,7 +259,7 @@ void CDeravDlg::OnBnClickedRegistra()
     ClearSheet();
 }
 
-bool CDeravDlg::WriteReport()
+bool TillDialog::WriteReport()
 {
     const archive::Moment moment = m_world.Now();
     UpdateData(true);
@@ -296,7 +296,7 @@ bool CDeravDlg::WriteReport()
     }
 }
 
-void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
+void TillDialog::DeleteArchive(const std::filesystem::path& archive)
 {
     const std::u16string question = u"Cancellare il File Archivio Numora? " + dialog::PathText(archive);
     if (m_world.Ask(dialog::kWarningCaption, question, dialog::Buttons::YesNo) != dialog::Answer::Yes)
@@ -319,7 +319,7 @@ void CDeravDlg::DeleteArchive(const std::filesystem::path& archive)
         Tell(dialog::DeleteFailedText(archive, dialog::ReasonText(removed.error)));
 }
 
-void CDeravDlg::Tell(std::u16string_view text)
+void TillDialog::Tell(std::u16string_view text)
 {
     (void)m_world.Ask(dialog::kWarningCaption, text, dialog::Buttons::Ok);
 }

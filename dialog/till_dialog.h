@@ -11,9 +11,9 @@
 
 namespace till {
 
-class CDeravDlg : public dialog::SheetDialog {
+class TillDialog : public dialog::SheetDialog {
 public:
-    CDeravDlg(dialog::Controls& frame, dialog::World& world, const dialog::TillEdition& edition);
+    TillDialog(dialog::Controls& frame, dialog::World& world, const dialog::TillEdition& edition);
 
     // The copies of amount, cash and change that "Resto" left for recording
     // (m_strLastAmount, m_strLastCash, m_strLastChange).

@@ -341,18 +341,18 @@ int HexValue(char c)
 
 void AmountPieces::Take(std::string_view piece)
 {
-    bytes_ += piece.size();
+    m_bytes += piece.size();
     for (const char c : piece) {
         if (c == '-') {
-            minus_ = true;
+            m_minus = true;
         } else if (c == ',') {
-            comma_ = true;
-        } else if (c != '.' && !comma_) {
-            ++keptBeforeComma_;
+            m_comma = true;
+        } else if (c != '.' && !m_comma) {
+            ++m_keptBeforeComma;
         }
         // ParseAmount reads the text with every "." dropped and "," as the
         // point, and anything outside ASCII as a byte that ends a number.
-        if (state_ == State::Done || c == '.')
+        if (m_state == State::Done || c == '.')
             continue;
         const auto u = static_cast<unsigned char>(c);
         Step(c == ',' ? '.' : (u < 0x80 ? c : '\x7f'));
@@ -361,34 +361,34 @@ void AmountPieces::Take(std::string_view piece)
 
 void AmountPieces::Digit(int value)
 {
-    anyDigit_ = true;
-    const bool fraction = state_ == State::Frac;
-    if (kept_.empty() && value == 0) {
+    m_anyDigit = true;
+    const bool fraction = m_state == State::Frac;
+    if (m_kept.empty() && value == 0) {
         // Zeros before the first significant digit: after the point they
         // move it, before it they are nothing.
         if (fraction)
-            AddSaturated(leadingZeros_, 1);
+            AddSaturated(m_leadingZeros, 1);
         return;
     }
     if (!fraction)
-        AddSaturated(intDigits_, 1);
-    if (kept_.size() < (hex_ ? kKeepHex : kKeep))
-        kept_.push_back("0123456789abcdef"[value]);
+        AddSaturated(m_intDigits, 1);
+    if (m_kept.size() < (m_hex ? kKeepHex : kKeep))
+        m_kept.push_back("0123456789abcdef"[value]);
     else if (value != 0)
-        sticky_ = true;
+        m_sticky = true;
 }
 
 void AmountPieces::Step(char c)
 {
     const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
     const bool digit = c >= '0' && c <= '9';
-    switch (state_) {
+    switch (m_state) {
     case State::Lead:
         if (blank)
             return;
-        state_ = State::First;
+        m_state = State::First;
         if (c == '+' || c == '-') {
-            negative_ = c == '-';
+            m_negative = c == '-';
             return;
         }
         Step(c);
@@ -397,53 +397,53 @@ void AmountPieces::Step(char c)
         // A second sign, a letter ("inf" and "nan" are no money either):
         // nothing more counts.
         if (c == '0') {
-            anyDigit_ = true;
-            state_ = State::Zero;
+            m_anyDigit = true;
+            m_state = State::Zero;
         } else if (digit) {
-            state_ = State::Int;
+            m_state = State::Int;
             Digit(c - '0');
         } else if (c == '.') {
-            state_ = State::Frac;
+            m_state = State::Frac;
         } else {
-            state_ = State::Done;
+            m_state = State::Done;
         }
         return;
     case State::Zero:
-        state_ = State::Int;
+        m_state = State::Int;
         if (c == 'x' || c == 'X') {
-            hex_ = true;
+            m_hex = true;
             return;
         }
         Step(c);
         return;
     case State::Int:
     case State::Frac: {
-        const int value = hex_ ? HexValue(c) : (digit ? c - '0' : -1);
+        const int value = m_hex ? HexValue(c) : (digit ? c - '0' : -1);
         if (value >= 0)
             Digit(value);
-        else if (c == '.' && state_ == State::Int)
-            state_ = State::Frac;
-        else if (anyDigit_ && (hex_ ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E')))
-            state_ = State::ExpStart;
+        else if (c == '.' && m_state == State::Int)
+            m_state = State::Frac;
+        else if (m_anyDigit && (m_hex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E')))
+            m_state = State::ExpStart;
         else
-            state_ = State::Done;
+            m_state = State::Done;
         return;
     }
     case State::ExpStart:
         if (c == '+' || c == '-') {
-            expNegative_ = c == '-';
-            state_ = State::ExpSign;
+            m_expNegative = c == '-';
+            m_state = State::ExpSign;
             return;
         }
         [[fallthrough]];
     case State::ExpSign:
     case State::ExpDigits:
         if (!digit) {
-            state_ = State::Done;
+            m_state = State::Done;
             return;
         }
-        state_ = State::ExpDigits;
-        exp_ = std::min(exp_ * 10 + (c - '0'), kSaturated);
+        m_state = State::ExpDigits;
+        m_exp = std::min(m_exp * 10 + (c - '0'), kSaturated);
         return;
     case State::Done: return;
     }
@@ -453,31 +453,31 @@ double AmountPieces::Value() const
 {
     // An exponent begun but not ended ("1e", "1e+") is not part of the
     // number, as in the C conversion.
-    const bool expRead = state_ == State::ExpDigits || (state_ == State::Done && exp_ != 0);
-    if (!anyDigit_)
+    const bool expRead = m_state == State::ExpDigits || (m_state == State::Done && m_exp != 0);
+    if (!m_anyDigit)
         return 0;  // no number at all, signed or not
-    if (kept_.empty())
-        return negative_ ? -0.0 : 0.0;
+    if (m_kept.empty())
+        return m_negative ? -0.0 : 0.0;
     std::int64_t exponent = 0;
-    AddSaturated(exponent, intDigits_);
-    AddSaturated(exponent, -leadingZeros_);
-    std::string text = negative_ ? "-" : "";
-    text += hex_ ? "0x0." : "0.";
-    text += kept_;
-    if (sticky_)
+    AddSaturated(exponent, m_intDigits);
+    AddSaturated(exponent, -m_leadingZeros);
+    std::string text = m_negative ? "-" : "";
+    text += m_hex ? "0x0." : "0.";
+    text += m_kept;
+    if (m_sticky)
         text += '1';
-    if (hex_)
+    if (m_hex)
         exponent = std::clamp<std::int64_t>(exponent * 4, -kSaturated, kSaturated);
     if (expRead)
-        AddSaturated(exponent, expNegative_ ? -exp_ : exp_);
-    text += hex_ ? 'p' : 'e';
+        AddSaturated(exponent, m_expNegative ? -m_exp : m_exp);
+    text += m_hex ? 'p' : 'e';
     text += std::to_string(exponent);
     return Money(CDouble(text));
 }
 
 void AmountPieces::Regroup::Start(std::string& out) const
 {
-    if (minus_)
+    if (m_minus)
         out.push_back('-');
 }
 
@@ -486,16 +486,16 @@ void AmountPieces::Regroup::Piece(std::string& out, std::string_view piece)
     for (const char c : piece) {
         if (c == '-' || c == '.')
             continue;
-        if (j_ >= 1 && j_ < k_ && (k_ - j_) % 3 == 0)
+        if (m_j >= 1 && m_j < m_k && (m_k - m_j) % 3 == 0)
             out.push_back('.');
         out.push_back(c);
-        ++j_;
+        ++m_j;
     }
 }
 
 void AmountPieces::Regroup::End(std::string& out) const
 {
-    if (!comma_)
+    if (!m_comma)
         out += ",00";
 }
 

@@ -68,13 +68,13 @@ class AmountPieces {
 public:
     void Take(std::string_view piece);
     [[nodiscard]] double Value() const;
-    [[nodiscard]] bool empty() const { return bytes_ == 0; }
+    [[nodiscard]] bool empty() const { return m_bytes == 0; }
 
     // FormatAmount of the same text, piece by piece.
     class Regroup {
     public:
         explicit Regroup(const AmountPieces& scanned)
-            : k_(scanned.keptBeforeComma_), comma_(scanned.comma_), minus_(scanned.minus_)
+            : m_k(scanned.m_keptBeforeComma), m_comma(scanned.m_comma), m_minus(scanned.m_minus)
         {
         }
         void Start(std::string& out) const;  // the "-", when the text holds one
@@ -82,9 +82,9 @@ public:
         void End(std::string& out) const;  // ",00" when it has no comma
 
     private:
-        std::uint64_t k_;
-        bool comma_, minus_;
-        std::uint64_t j_ = 0;
+        std::uint64_t m_k;
+        bool m_comma, m_minus;
+        std::uint64_t m_j = 0;
     };
 
 private:
@@ -94,14 +94,14 @@ private:
     void Digit(int value);
 
     // FormatAmount's view of the text.
-    std::uint64_t bytes_ = 0, keptBeforeComma_ = 0;
-    bool minus_ = false, comma_ = false;
+    std::uint64_t m_bytes = 0, m_keptBeforeComma = 0;
+    bool m_minus = false, m_comma = false;
     // ParseAmount's view: the numeric prefix of the text with "." dropped
     // and "," as the point.
-    State state_ = State::Lead;
-    bool negative_ = false, hex_ = false, anyDigit_ = false, sticky_ = false, expNegative_ = false;
-    std::string kept_;                                         // significant digits
-    std::int64_t intDigits_ = 0, leadingZeros_ = 0, exp_ = 0;  // saturated
+    State m_state = State::Lead;
+    bool m_negative = false, m_hex = false, m_anyDigit = false, m_sticky = false, m_expNegative = false;
+    std::string m_kept;                                           // significant digits
+    std::int64_t m_intDigits = 0, m_leadingZeros = 0, m_exp = 0;  // saturated
 };
 
 // What leaving the amount or cash field makes of the typed text: a point

@@ -42,8 +42,8 @@ public:
     Mount& operator=(const Mount&) = delete;
     ~Mount()
     {
-        if (!target_.empty())
-            ::umount2(target_.c_str(), MNT_DETACH);
+        if (!m_target.empty())
+            ::umount2(m_target.c_str(), MNT_DETACH);
     }
 
     // The folder's own content, seen read-only from then on.
@@ -63,7 +63,7 @@ public:
             return false;
         if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0)
             return Fail("bind mount");
-        target_ = to;
+        m_target = to;
         return true;
     }
 
@@ -75,7 +75,7 @@ public:
         const std::string options = "size=" + std::to_string(pages * 4) + "k";
         if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
             return Fail("small memory disk");
-        target_ = folder;
+        m_target = folder;
         return true;
     }
 
@@ -93,7 +93,7 @@ private:
         return false;
     }
 
-    std::filesystem::path target_;  // what to unmount
+    std::filesystem::path m_target;  // what to unmount
 };
 
 // Fills the disk that holds `filler` with that file until not one byte more

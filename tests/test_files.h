@@ -23,40 +23,40 @@ public:
 #ifdef _WIN32
         // No mkdtemp on Windows: a random name, taken only if it was free.
         std::random_device random;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
             const std::filesystem::path candidate =
                 std::filesystem::temp_directory_path() / ("numora-test-" + std::to_string(random()));
             if (std::filesystem::create_directory(candidate))
-                path_ = candidate;
+                m_path = candidate;
         }
-        if (path_.empty())
+        if (m_path.empty())
             throw std::runtime_error("cannot create a scratch folder");
 #else
         std::string pattern = (std::filesystem::temp_directory_path() / "numora-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot create a scratch folder");
-        path_ = pattern;
+        m_path = pattern;
 #endif
     }
     ~TempDir()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(m_path, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     [[nodiscard]] const std::filesystem::path& path() const
     {
-        return path_;
+        return m_path;
     }
     [[nodiscard]] std::filesystem::path operator/(std::string_view name) const
     {
-        return path_ / name;
+        return m_path / name;
     }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 // A string of every byte of a literal, NULs included: Bytes("a\0b").

@@ -115,14 +115,14 @@ int RunDialog(HINSTANCE instance, const dialog::Template& resource,
 int RunTill(HINSTANCE instance, const dialog::TillEdition& edition)
 {
     return RunDialog(instance, edition.resource(), [&](dialog::Controls& frame, dialog::World& world) {
-        return std::make_unique<till::CDeravDlg>(frame, world, edition);
+        return std::make_unique<till::TillDialog>(frame, world, edition);
     });
 }
 
 int RunBasic(HINSTANCE instance, const basic::BasicEdition& edition)
 {
     return RunDialog(instance, edition.resource(), [&](dialog::Controls& frame, dialog::World& world) {
-        return std::make_unique<basic::CDeravDlg>(frame, world, edition);
+        return std::make_unique<basic::BasicDialog>(frame, world, edition);
     });
 }
 

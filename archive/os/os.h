@@ -70,7 +70,7 @@ public:
     // but its end may be another instance's. Through a network or FUSE
     // folder another computer's record may already lie past the end seen
     // here (and its lock hold only there), so such a file is never cut.
-    [[nodiscard]] bool ownsEnd() const { return held_ && local_; }
+    [[nodiscard]] bool ownsEnd() const { return m_held && m_local; }
 
     // Up to `size` bytes from the current place: how many came, 0 at the
     // end; on failure 0 with `error` set.
@@ -91,13 +91,13 @@ public:
 
 private:
 #ifdef _WIN32
-    void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
-    bool append_ = false;                         // every write goes to the end
+    void* m_handle = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
+    bool m_append = false;                         // every write goes to the end
 #else
-    int fd_ = -1;
+    int m_fd = -1;
 #endif
-    bool held_ = false;
-    bool local_ = false;
+    bool m_held = false;
+    bool m_local = false;
 };
 
 // Makes the name of a file created durable: the folder holding it is synced

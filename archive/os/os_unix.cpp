@@ -124,19 +124,19 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
         return File();
     };
     File file;
-    file.fd_ = OpenPath(path, OpenFlags(mode));
-    if (file.fd_ < 0 && errno == ENOENT && (OpenFlags(mode) & O_CREAT)) {
+    file.m_fd = OpenPath(path, OpenFlags(mode));
+    if (file.m_fd < 0 && errno == ENOENT && (OpenFlags(mode) & O_CREAT)) {
         // Refused as missing although the system makes what is missing: a
         // name another computer deleted is still seen here for a while (a
         // share's client keeps what it saw of a folder). It is looked up
         // once more: O_EXCL has the system ask the share itself.
-        file.fd_ = OpenPath(path, OpenFlags(mode) | O_EXCL);
-        if (file.fd_ < 0 && errno == EEXIST)
-            file.fd_ = OpenPath(path, OpenFlags(mode));  // made meanwhile, by another
+        file.m_fd = OpenPath(path, OpenFlags(mode) | O_EXCL);
+        if (file.m_fd < 0 && errno == EEXIST)
+            file.m_fd = OpenPath(path, OpenFlags(mode));  // made meanwhile, by another
     }
-    if (file.fd_ < 0 && mode == Mode::Remove && (errno == EACCES || errno == EROFS))
-        file.fd_ = OpenPath(path, OpenFlags(Mode::Read));  // a read-only archive is held against writers
-    if (file.fd_ < 0) {
+    if (file.m_fd < 0 && mode == Mode::Remove && (errno == EACCES || errno == EROFS))
+        file.m_fd = OpenPath(path, OpenFlags(Mode::Read));  // a read-only archive is held against writers
+    if (file.m_fd < 0) {
         const int why = errno;
         // A FIFO nobody reads refuses a writer that will not wait.
         struct stat st {};
@@ -145,65 +145,65 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
         return fail(why);
     }
     struct stat st {};
-    if (::fstat(file.fd_, &st) != 0)
+    if (::fstat(file.m_fd, &st) != 0)
         return fail(errno);
     if (const int why = NotRegular(st.st_mode))
         return fail(why);
-    const int flags = ::fcntl(file.fd_, F_GETFL);
-    (void)::fcntl(file.fd_, F_SETFL, flags & ~O_NONBLOCK);
-    file.local_ = OnLocalDisk(file.fd_);
+    const int flags = ::fcntl(file.m_fd, F_GETFL);
+    (void)::fcntl(file.m_fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.m_local = OnLocalDisk(file.m_fd);
     if (mode == Mode::Create)
-        return ::ftruncate(file.fd_, 0) == 0 ? std::move(file) : fail(errno);
+        return ::ftruncate(file.m_fd, 0) == 0 ? std::move(file) : fail(errno);
 
-    const int locked = TryLock(file.fd_, (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
+    const int locked = TryLock(file.m_fd, (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
     if (locked == EAGAIN || locked == EACCES)
         return fail(EBUSY);
     // A file system that keeps no locks holds nothing for anyone: work as
     // before rather than refuse every count, knowing it is not held.
     if (locked != 0 && !NoLocksHere(locked))
         return fail(locked);
-    file.held_ = locked == 0;
+    file.m_held = locked == 0;
     // Deleted or moved to the trash before it was held: the name's file
     // now, a new archive perhaps, is tried next.
-    if (!StillNamed(file.fd_, path))
+    if (!StillNamed(file.m_fd, path))
         return fail(EBUSY);
     return file;
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      held_(std::exchange(other.held_, false)),
-      local_(std::exchange(other.local_, false))
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_held(std::exchange(other.m_held, false)),
+      m_local(std::exchange(other.m_local, false))
 {
 }
 
 File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
-        if (fd_ >= 0)
-            (void)::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        held_ = std::exchange(other.held_, false);
-        local_ = std::exchange(other.local_, false);
+        if (m_fd >= 0)
+            (void)::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_held = std::exchange(other.m_held, false);
+        m_local = std::exchange(other.m_local, false);
     }
     return *this;
 }
 
 File::~File()
 {
-    if (fd_ >= 0)
-        (void)::close(fd_);
+    if (m_fd >= 0)
+        (void)::close(m_fd);
 }
 
 bool File::isOpen() const
 {
-    return fd_ >= 0;
+    return m_fd >= 0;
 }
 
 std::size_t File::Read(char* to, std::size_t size, std::error_code& error) const
 {
     for (;;) {
-        const ssize_t got = ::read(fd_, to, size);
+        const ssize_t got = ::read(m_fd, to, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR) {
@@ -217,7 +217,7 @@ std::size_t File::ReadAt(Offset at, char* to, std::size_t size, std::error_code&
 {
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(fd_, to + got, size - got, at + static_cast<Offset>(got));
+        const ssize_t n = ::pread(m_fd, to + got, size - got, at + static_cast<Offset>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -234,7 +234,7 @@ std::size_t File::ReadAt(Offset at, char* to, std::size_t size, std::error_code&
 std::error_code File::Write(std::string_view bytes) const
 {
     while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t wrote = ::write(m_fd, bytes.data(), bytes.size());
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote < 0)
@@ -249,7 +249,7 @@ std::error_code File::Write(std::string_view bytes) const
 std::error_code File::Size(Offset& size) const
 {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(m_fd, &st) != 0)
         return Errno(errno);
     size = st.st_size;
     return {};
@@ -257,19 +257,19 @@ std::error_code File::Size(Offset& size) const
 
 std::error_code File::Sync() const
 {
-    return ::fsync(fd_) == 0 ? std::error_code() : Errno(errno);
+    return ::fsync(m_fd) == 0 ? std::error_code() : Errno(errno);
 }
 
 std::error_code File::CutTo(Offset size) const
 {
-    return ::ftruncate(fd_, size) == 0 ? std::error_code() : Errno(errno);
+    return ::ftruncate(m_fd, size) == 0 ? std::error_code() : Errno(errno);
 }
 
 std::error_code File::Close()
 {
     // A descriptor is released even when close reports an error; retrying
     // could close another file opened meanwhile.
-    const int fd = std::exchange(fd_, -1);
+    const int fd = std::exchange(m_fd, -1);
     return ::close(fd) == 0 ? std::error_code() : Errno(errno);
 }
 

@@ -122,7 +122,7 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
     error.clear();
     const Access a = AccessFor(mode);
     File file;
-    file.handle_ =
+    file.m_handle =
         CreateFileW(LongForm(path).c_str(), a.access, a.share, nullptr, a.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!file.isOpen()) {
         error = OpenError(path, GetLastError());
@@ -130,21 +130,21 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
     }
     // A pipe, a console or a device opened by its name is no file to keep
     // records in.
-    if (GetFileType(Handle(file.handle_)) != FILE_TYPE_DISK) {
+    if (GetFileType(Handle(file.m_handle)) != FILE_TYPE_DISK) {
         error = std::make_error_code(std::errc::invalid_seek);
         return {};
     }
-    file.held_ = mode != Mode::Create;  // the share mode holds it on every file system
-    file.local_ = OnLocalDisk(path);
-    file.append_ = mode == Mode::Append;
+    file.m_held = mode != Mode::Create;  // the share mode holds it on every file system
+    file.m_local = OnLocalDisk(path);
+    file.m_append = mode == Mode::Append;
     return file;
 }
 
 File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
-      append_(std::exchange(other.append_, false)),
-      held_(std::exchange(other.held_, false)),
-      local_(std::exchange(other.local_, false))
+    : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE)),
+      m_append(std::exchange(other.m_append, false)),
+      m_held(std::exchange(other.m_held, false)),
+      m_local(std::exchange(other.m_local, false))
 {
 }
 
@@ -152,11 +152,11 @@ File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
         if (isOpen())
-            CloseHandle(Handle(handle_));
-        handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-        held_ = std::exchange(other.held_, false);
-        local_ = std::exchange(other.local_, false);
-        append_ = std::exchange(other.append_, false);
+            CloseHandle(Handle(m_handle));
+        m_handle = std::exchange(other.m_handle, INVALID_HANDLE_VALUE);
+        m_held = std::exchange(other.m_held, false);
+        m_local = std::exchange(other.m_local, false);
+        m_append = std::exchange(other.m_append, false);
     }
     return *this;
 }
@@ -164,18 +164,18 @@ File& File::operator=(File&& other) noexcept
 File::~File()
 {
     if (isOpen())
-        CloseHandle(Handle(handle_));
+        CloseHandle(Handle(m_handle));
 }
 
 bool File::isOpen() const
 {
-    return Handle(handle_) != INVALID_HANDLE_VALUE;
+    return Handle(m_handle) != INVALID_HANDLE_VALUE;
 }
 
 std::size_t File::Read(char* to, std::size_t size, std::error_code& error) const
 {
     DWORD got = 0;
-    if (!ReadFile(Handle(handle_), to, static_cast<DWORD>(std::min(size, kMostPerCall)), &got, nullptr)) {
+    if (!ReadFile(Handle(m_handle), to, static_cast<DWORD>(std::min(size, kMostPerCall)), &got, nullptr)) {
         error = LastError();
         return 0;
     }
@@ -184,14 +184,15 @@ std::size_t File::Read(char* to, std::size_t size, std::error_code& error) const
 
 std::size_t File::ReadAt(Offset at, char* to, std::size_t size, std::error_code& error) const
 {
-    if (!Seek(Handle(handle_), at, FILE_BEGIN)) {
+    if (!Seek(Handle(m_handle), at, FILE_BEGIN)) {
         error = LastError();
         return 0;
     }
     std::size_t got = 0;
     while (got < size) {
         DWORD n = 0;
-        if (!ReadFile(Handle(handle_), to + got, static_cast<DWORD>(std::min(size - got, kMostPerCall)), &n, nullptr)) {
+        if (!ReadFile(Handle(m_handle), to + got, static_cast<DWORD>(std::min(size - got, kMostPerCall)), &n,
+                      nullptr)) {
             error = LastError();
             return 0;
         }
@@ -205,11 +206,11 @@ std::size_t File::ReadAt(Offset at, char* to, std::size_t size, std::error_code&
 std::error_code File::Write(std::string_view bytes) const
 {
     // Appended at the end, wherever reading left the current place.
-    if (append_ && !Seek(Handle(handle_), 0, FILE_END))
+    if (m_append && !Seek(Handle(m_handle), 0, FILE_END))
         return LastError();
     while (!bytes.empty()) {
         DWORD wrote = 0;
-        if (!WriteFile(Handle(handle_), bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMostPerCall)), &wrote,
+        if (!WriteFile(Handle(m_handle), bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMostPerCall)), &wrote,
                        nullptr))
             return LastError();
         if (wrote == 0)
@@ -222,7 +223,7 @@ std::error_code File::Write(std::string_view bytes) const
 std::error_code File::Size(Offset& size) const
 {
     LARGE_INTEGER s{};
-    if (!GetFileSizeEx(Handle(handle_), &s))
+    if (!GetFileSizeEx(Handle(m_handle), &s))
         return LastError();
     size = s.QuadPart;
     return {};
@@ -230,17 +231,17 @@ std::error_code File::Size(Offset& size) const
 
 std::error_code File::Sync() const
 {
-    return FlushFileBuffers(Handle(handle_)) ? std::error_code() : LastError();
+    return FlushFileBuffers(Handle(m_handle)) ? std::error_code() : LastError();
 }
 
 std::error_code File::CutTo(Offset size) const
 {
-    return Seek(Handle(handle_), size, FILE_BEGIN) && SetEndOfFile(Handle(handle_)) ? std::error_code() : LastError();
+    return Seek(Handle(m_handle), size, FILE_BEGIN) && SetEndOfFile(Handle(m_handle)) ? std::error_code() : LastError();
 }
 
 std::error_code File::Close()
 {
-    return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) ? std::error_code() : LastError();
+    return CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE)) ? std::error_code() : LastError();
 }
 
 std::error_code SyncFolderOf(const std::filesystem::path&)

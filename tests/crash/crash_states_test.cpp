@@ -1031,17 +1031,17 @@ public:
     {
         std::string pattern = "/dev/shm/numora-states-XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-            own_ = true;
+            m_path = pattern;
+            m_own = true;
         } else {
-            path_ = fallback;
+            m_path = fallback;
         }
     }
     ~CheckFolder()
     {
         std::error_code ignored;
-        if (own_)
-            fs::remove_all(path_, ignored);
+        if (m_own)
+            fs::remove_all(m_path, ignored);
     }
     CheckFolder(const CheckFolder&) = delete;
     CheckFolder& operator=(const CheckFolder&) = delete;
@@ -1049,7 +1049,7 @@ public:
     // An empty folder holding the state's files.
     fs::path Holding(const State& state) const
     {
-        const fs::path folder = path_ / "state";
+        const fs::path folder = m_path / "state";
         fs::remove_all(folder);
         fs::create_directory(folder);
         for (const auto& [name, bytes] : state.files)
@@ -1058,8 +1058,8 @@ public:
     }
 
 private:
-    fs::path path_;
-    bool own_ = false;
+    fs::path m_path;
+    bool m_own = false;
 };
 
 // Why the system calls cannot be traced here, or nothing.

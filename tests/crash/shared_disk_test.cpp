@@ -51,7 +51,7 @@ struct Launcher {
 // started here, in this process's mount namespace, and ended with the test.
 class OwnWine {
 public:
-    explicit OwnWine(const fs::path& prefix) : prefix_(prefix)
+    explicit OwnWine(const fs::path& prefix) : m_prefix(prefix)
     {
         const char* given = std::getenv("WINEPREFIX");
         if (given == nullptr || !fs::is_directory(given)) {
@@ -59,12 +59,12 @@ public:
             return;
         }
         std::error_code error;
-        fs::copy(given, prefix_, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+        fs::copy(given, m_prefix, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
         if (error) {
             why = "cannot copy the Wine prefix: " + error.message();
             return;
         }
-        ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+        ::setenv("WINEPREFIX", m_prefix.c_str(), 1);
         ::setenv("WINEDEBUG", "-all", 1);
     }
     ~OwnWine()
@@ -75,7 +75,7 @@ public:
     std::string why;
 
 private:
-    fs::path prefix_;
+    fs::path m_prefix;
 };
 
 // Z: is the root of the Linux file system in every Wine prefix.

@@ -80,9 +80,9 @@ public:
         for (int i = 0; i < 2; ++i) {
             if (!pc[i].empty())
                 ::umount2(pc[i].c_str(), MNT_DETACH);
-            Stop(sshfs_[i]);
+            Stop(m_sshfs[i]);
         }
-        Stop(sshd_);
+        Stop(m_sshd);
     }
 
     fs::path served, pc[2];
@@ -99,8 +99,8 @@ private:
             return "no /dev/fuse";
         if (::geteuid() != 0)
             return "mounting a FUSE folder in a namespace of the test's own needs root";
-        if (!run_.SmallDisk("/run", 256))
-            return run_.why;
+        if (!m_run.SmallDisk("/run", 256))
+            return m_run.why;
         fs::create_directory("/run/sshd");
         fs::permissions("/run/sshd", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
@@ -122,28 +122,28 @@ private:
                                             "\nPidFile none\nUsePAM no\nStrictModes no\n"
                                             "PermitRootLogin prohibit-password\nPasswordAuthentication no\n"
                                             "KbdInteractiveAuthentication no\nSubsystem sftp internal-sftp\n");
-        sshd_ = Spawn({"/usr/sbin/sshd", "-D", "-e", "-f", config.string()}, dir / "sshd.log");
-        if (sshd_ < 0 || !WaitFor([&] { return Answers(port); }))
+        m_sshd = Spawn({"/usr/sbin/sshd", "-D", "-e", "-f", config.string()}, dir / "sshd.log");
+        if (m_sshd < 0 || !WaitFor([&] { return Answers(port); }))
             return "sshd did not start: " + numora_test::ReadBytes(dir / "sshd.log");
 
         for (int i = 0; i < 2; ++i) {
             pc[i] = dir / ("pc" + std::to_string(i));
             fs::create_directory(pc[i]);
             const fs::path log = dir / ("sshfs" + std::to_string(i) + ".log");
-            sshfs_[i] = Spawn(
+            m_sshfs[i] = Spawn(
                 {"sshfs", "-f", "root@127.0.0.1:" + served.string(), pc[i].string(), "-p", std::to_string(port), "-o",
                  "IdentityFile=" + (keys / "client").string() +
                      ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR"},
                 log);
-            if (sshfs_[i] < 0 || !WaitFor([&] { return numora_test::IsFuseMount(pc[i]); }))
+            if (m_sshfs[i] < 0 || !WaitFor([&] { return numora_test::IsFuseMount(pc[i]); }))
                 return "sshfs did not mount: " + numora_test::ReadBytes(log);
         }
         return {};
     }
 
-    numora_test::Mount run_;
-    pid_t sshd_ = -1;
-    pid_t sshfs_[2] = {-1, -1};
+    numora_test::Mount m_run;
+    pid_t m_sshd = -1;
+    pid_t m_sshfs[2] = {-1, -1};
 };
 
 // What the tills said they recorded, by round: one round per till.

@@ -187,7 +187,7 @@ public:
             return;
         }
         // Another program may take the free device first: ask again.
-        for (int attempt = 0; attempt < 20 && fd_ < 0 && why.empty(); ++attempt) {
+        for (int attempt = 0; attempt < 20 && m_fd < 0 && why.empty(); ++attempt) {
             const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
             if (number < 0) {
                 why = "this machine gives no free loop device (" + std::string(std::strerror(errno)) + ")";
@@ -204,46 +204,46 @@ public:
             config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
             image.string().copy(reinterpret_cast<char*>(config.info.lo_file_name), LO_NAME_SIZE - 1);
             if (::ioctl(fd, LOOP_CONFIGURE, &config) == 0) {
-                fd_ = fd;
-                path_ = device;
+                m_fd = fd;
+                m_path = device;
             } else {
                 if (errno != EBUSY)
                     why = "this machine forbids attaching a loop device (" + std::string(std::strerror(errno)) + ")";
                 ::close(fd);
             }
         }
-        if (fd_ < 0 && why.empty())
+        if (m_fd < 0 && why.empty())
             why = "every free loop device was taken by another program";
         ::close(backing);
         ::close(control);
     }
     ~LoopDevice()
     {
-        if (fd_ >= 0) {
-            ::ioctl(fd_, LOOP_CLR_FD);
-            ::close(fd_);
+        if (m_fd >= 0) {
+            ::ioctl(m_fd, LOOP_CLR_FD);
+            ::close(m_fd);
         }
     }
     LoopDevice(const LoopDevice&) = delete;
     LoopDevice& operator=(const LoopDevice&) = delete;
 
-    [[nodiscard]] const fs::path& path() const { return path_; }
+    [[nodiscard]] const fs::path& path() const { return m_path; }
     std::string why;
 
 private:
-    int fd_ = -1;
-    fs::path path_;
+    int m_fd = -1;
+    fs::path m_path;
 };
 
 // The XFS disk on a folder, mounted and unmounted again after each cut;
 // unmounted for good when it goes, before the device is detached.
 class XfsMount {
 public:
-    XfsMount(fs::path device, fs::path folder) : device_(std::move(device)), folder_(std::move(folder)) {}
+    XfsMount(fs::path device, fs::path folder) : m_device(std::move(device)), m_folder(std::move(folder)) {}
     ~XfsMount()
     {
-        if (mounted_ && ::umount2(folder_.c_str(), 0) != 0)
-            ::umount2(folder_.c_str(), MNT_DETACH);
+        if (m_mounted && ::umount2(m_folder.c_str(), 0) != 0)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
     }
     XfsMount(const XfsMount&) = delete;
     XfsMount& operator=(const XfsMount&) = delete;
@@ -251,9 +251,9 @@ public:
     // Mounting replays the log of a file system that was cut. 0 or errno.
     int Mount()
     {
-        if (::mount(device_.c_str(), folder_.c_str(), "xfs", 0, nullptr) != 0)
+        if (::mount(m_device.c_str(), m_folder.c_str(), "xfs", 0, nullptr) != 0)
             return errno;
-        mounted_ = true;
+        m_mounted = true;
         return 0;
     }
     // A real unmount, not a lazy one: mounting the device again while the
@@ -262,8 +262,8 @@ public:
     {
         int error = 0;
         for (int attempt = 0; attempt < 50; ++attempt) {
-            if (::umount2(folder_.c_str(), 0) == 0) {
-                mounted_ = false;
+            if (::umount2(m_folder.c_str(), 0) == 0) {
+                m_mounted = false;
                 return 0;
             }
             error = errno;
@@ -275,8 +275,8 @@ public:
     }
 
 private:
-    fs::path device_, folder_;
-    bool mounted_ = false;
+    fs::path m_device, m_folder;
+    bool m_mounted = false;
 };
 
 // A till: append_loop appending to one archive until it is killed.

@@ -23,7 +23,7 @@ using numora_test::Confirmation;
 using numora_test::ReadBytes;
 
 // The archive is named for the edition, not for the program file.
-class BasicDialogTest : public testing::Test, public FakeSheet<basic::CDeravDlg, basic::BasicEdition> {
+class BasicDialogTest : public testing::Test, public FakeSheet<basic::BasicDialog, basic::BasicEdition> {
 public:
     BasicDialogTest() : FakeSheet(raziz::kRules, "Conta.derav") {}
 };

@@ -37,7 +37,7 @@ struct Sheet {
     numora_test::TempDir dir;
     FakeWorld world;
     FakeFrame frame;
-    till::CDeravDlg dlg;
+    till::TillDialog dlg;
 };
 
 // The waits: what leads to each, and the click that starts it.

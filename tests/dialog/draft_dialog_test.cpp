@@ -35,8 +35,8 @@ struct Run {
     FakeFrame frame;
     Dlg dlg;
 };
-using Till = Run<till::CDeravDlg, dialog::TillEdition>;
-using Basic = Run<basic::CDeravDlg, basic::BasicEdition>;
+using Till = Run<till::TillDialog, dialog::TillEdition>;
+using Basic = Run<basic::BasicDialog, basic::BasicEdition>;
 
 class DraftDialogTest : public testing::Test {
 protected:

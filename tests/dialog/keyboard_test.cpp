@@ -39,7 +39,7 @@ public:
     numora_test::TempDir dir;
     FakeWorld world;
     FakeFrame frame;
-    till::CDeravDlg dlg;
+    till::TillDialog dlg;
 };
 
 class KeyboardTest : public testing::Test, public Sheet {};

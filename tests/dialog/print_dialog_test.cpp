@@ -63,8 +63,8 @@ struct Opened {
     std::vector<slip::Content> printed;
     std::error_code result;
 };
-using Till = Opened<till::CDeravDlg, dialog::TillEdition>;
-using Basic = Opened<basic::CDeravDlg, basic::BasicEdition>;
+using Till = Opened<till::TillDialog, dialog::TillEdition>;
+using Basic = Opened<basic::BasicDialog, basic::BasicEdition>;
 
 std::vector<std::string> Entries(const slip::Content& c)
 {

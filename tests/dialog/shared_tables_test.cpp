@@ -16,19 +16,19 @@ namespace {
 using numora_test::Behaviour;
 using numora_test::BehaviourName;
 
-using TillSheet = FakeSheet<till::CDeravDlg, dialog::TillEdition>;
-using BasicSheet = FakeSheet<basic::CDeravDlg, basic::BasicEdition>;
+using TillSheet = FakeSheet<till::TillDialog, dialog::TillEdition>;
+using BasicSheet = FakeSheet<basic::BasicDialog, basic::BasicEdition>;
 
-class FullEditionTable : public testing::TestWithParam<Behaviour<till::CDeravDlg>>, public TillSheet {
+class FullEditionTable : public testing::TestWithParam<Behaviour<till::TillDialog>>, public TillSheet {
 public:
     FullEditionTable() : TillSheet(numora::kRules, "Numora") {}
 };
-class BankEditionTable : public testing::TestWithParam<Behaviour<till::CDeravDlg>>, public TillSheet {
+class BankEditionTable : public testing::TestWithParam<Behaviour<till::TillDialog>>, public TillSheet {
 public:
     BankEditionTable() : TillSheet(orvanta::kRules, "Orvanta") {}
 };
 // The basic edition's archive is named for the edition, not for the program file.
-class BasicEditionTable : public testing::TestWithParam<Behaviour<basic::CDeravDlg>>, public BasicSheet {
+class BasicEditionTable : public testing::TestWithParam<Behaviour<basic::BasicDialog>>, public BasicSheet {
 public:
     BasicEditionTable() : BasicSheet(raziz::kRules, "Conta.derav") {}
 };

@@ -30,7 +30,7 @@ using numora_test::ExpectCountsOnly;
 using numora_test::ReadBytes;
 using numora_test::Sale;
 
-class TillDialogTest : public testing::Test, public FakeSheet<till::CDeravDlg, dialog::TillEdition> {
+class TillDialogTest : public testing::Test, public FakeSheet<till::TillDialog, dialog::TillEdition> {
 public:
     TillDialogTest() : FakeSheet(numora::kRules, "Numora") {}
 

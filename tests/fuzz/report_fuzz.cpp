@@ -439,8 +439,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The next record lands whole on a line of its own. What follows the
     // last line that is a record's (no zero byte in it) goes first: zeros
     // and line ends alone are dropped; a piece with zeros inside, or fewer
-    // fields than the record, is moved to the kept tails without its zeros
-    // and its last line ends; one with all its fields is ended.
+    // fields than the record, is moved to the kept tails without its zeros,
+    // the line ends of lines of zeros before it and its last line ends; one
+    // with all its fields is ended.
     const std::string record = "21/03/2021;09:05;12,50;20,00;7,50;12,50;12,50;caff\xE8;\r\n";
     const fs::path kept = archive::KeptTailsPath(archive);
     std::error_code ignored;
@@ -462,10 +463,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(Read(archive) == expected + record, "an append was glued to a line or lost one");
     Expect(fs::exists(kept) == keptAside, "a record's beginning was not kept aside, or something else was");
     if (keptAside) {
+        // Without its zeros, nor the line ends of lines of zeros before it.
         std::string piece;
-        for (const char c : leftover.substr(0, dataEnd))
-            if (c != '\0')
+        bool afterZeros = false;
+        for (const char c : leftover.substr(0, dataEnd)) {
+            if (c == '\0')
+                afterZeros = true;
+            else if (!piece.empty() || !afterZeros || (c != '\r' && c != '\n'))
                 piece += c;
+        }
         Expect(Read(kept) == piece + "\r\n", "a record's beginning was not kept byte for byte");
     }
     return 0;

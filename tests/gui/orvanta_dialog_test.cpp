@@ -132,7 +132,7 @@ TEST_F(OrvantaDialogTest, DeletionPromptNamesTheBankArchive)
 
 // The behaviours every frame shares (tests/hands/sheet_tables.h), on the window.
 class BankEditionTable
-    : public SheetWindowTest<TillWindow, testing::TestWithParam<numora_test::Behaviour<till::CDeravDlg>>> {
+    : public SheetWindowTest<TillWindow, testing::TestWithParam<numora_test::Behaviour<till::TillDialog>>> {
 public:
     BankEditionTable() : SheetWindowTest("Orvanta") {}
     std::unique_ptr<TillWindow> MakeDialog() override { return std::make_unique<TillWindow>(orvanta::kRules, world); }

@@ -43,27 +43,27 @@ public:
     // `names` one inside the other under `base`.
     Folder(const fs::path& base, const std::vector<std::string>& names)
     {
-        fd_ = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_fd = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         for (const std::string& name : names) {
-            EXPECT_EQ(::mkdirat(fd_, name.c_str(), 0755), 0) << name.size();
-            const int inner = ::openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            ::close(fd_);
-            fd_ = inner;
-            length_ += 1 + name.size();
+            EXPECT_EQ(::mkdirat(m_fd, name.c_str(), 0755), 0) << name.size();
+            const int inner = ::openat(m_fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = inner;
+            m_length += 1 + name.size();
         }
-        length_ += base.native().size();
+        m_length += base.native().size();
     }
-    ~Folder() { ::close(fd_); }
+    ~Folder() { ::close(m_fd); }
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
-    [[nodiscard]] int fd() const { return fd_; }
-    [[nodiscard]] std::size_t length() const { return length_; }
+    [[nodiscard]] int fd() const { return m_fd; }
+    [[nodiscard]] std::size_t length() const { return m_length; }
 
     // The bytes of the file `name` in it; "absent" when there is none.
     [[nodiscard]] std::string Read(const char* name) const
     {
-        const int file = ::openat(fd_, name, O_RDONLY | O_CLOEXEC);
+        const int file = ::openat(m_fd, name, O_RDONLY | O_CLOEXEC);
         if (file < 0)
             return "absent";
         std::string bytes;
@@ -77,7 +77,7 @@ public:
     void CopyProbe(const char* name) const
     {
         const int from = ::open(NUMORA_PROBE, O_RDONLY | O_CLOEXEC);
-        const int to = ::openat(fd_, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+        const int to = ::openat(m_fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
         ASSERT_GE(from, 0);
         ASSERT_GE(to, 0);
         char block[65536];
@@ -88,8 +88,8 @@ public:
     }
 
 private:
-    int fd_ = -1;
-    std::size_t length_ = 0;
+    int m_fd = -1;
+    std::size_t m_length = 0;
 };
 
 // How the program is started: by its full path from elsewhere, as "./Numora"

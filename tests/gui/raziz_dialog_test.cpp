@@ -143,7 +143,7 @@ TEST_F(RazizDialogTest, ArchiveMatchesTheHandWrittenFile)
 
 // The behaviours every frame shares (tests/hands/sheet_tables.h), on the window.
 class BasicEditionTable
-    : public SheetWindowTest<BasicWindow, testing::TestWithParam<numora_test::Behaviour<basic::CDeravDlg>>> {
+    : public SheetWindowTest<BasicWindow, testing::TestWithParam<numora_test::Behaviour<basic::BasicDialog>>> {
 public:
     BasicEditionTable() : SheetWindowTest("Raziz") {}
     std::unique_ptr<BasicWindow> MakeDialog() override { return std::make_unique<BasicWindow>(raziz::kRules, world); }

@@ -40,8 +40,8 @@ public:
         int ready[2];
         if (::pipe(ready) != 0)
             return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
             // Only what is safe between fork and exit in a threaded program.
             const int fd = ::open(archive.c_str(), O_RDWR | O_APPEND);
             struct flock lock {};
@@ -56,25 +56,25 @@ public:
         }
         ::close(ready[1]);
         char said = 0;
-        holding_ = ::read(ready[0], &said, 1) == 1 && said == 'h';
+        m_holding = ::read(ready[0], &said, 1) == 1 && said == 'h';
         ::close(ready[0]);
     }
     ~OtherTill() { Gone(); }
     OtherTill(const OtherTill&) = delete;
     OtherTill& operator=(const OtherTill&) = delete;
 
-    [[nodiscard]] bool holding() const { return holding_; }
+    [[nodiscard]] bool holding() const { return m_holding; }
     // Waits until it has let go.
     void Gone()
     {
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
 
 private:
-    pid_t pid_ = -1;
-    bool holding_ = false;
+    pid_t m_pid = -1;
+    bool m_holding = false;
 };
 
 const std::string kOlder = "20/03/2021;18:30;;;;;1.234,50;chiusura;\r\n";

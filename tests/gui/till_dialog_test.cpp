@@ -287,7 +287,7 @@ TEST_F(TillDialogTest, TheKeyTableLeavesItsRecords)
     }
 }
 
-// Renders the sheet after a sale to numora_<W>x<H>.png in the working folder,
+// Renders the sheet after a sale to m_numora<W>x<H>.png in the working folder,
 // for a person to look at, and checks the amounts are drawn in pure blue.
 TEST_F(TillDialogTest, RendersAmountsInBlue)
 {
@@ -311,7 +311,7 @@ TEST_F(TillDialogTest, RendersAmountsInBlue)
 
 // The behaviours every frame shares (tests/hands/sheet_tables.h), on the window.
 class FullEditionTable
-    : public SheetWindowTest<TillWindow, testing::TestWithParam<numora_test::Behaviour<till::CDeravDlg>>> {
+    : public SheetWindowTest<TillWindow, testing::TestWithParam<numora_test::Behaviour<till::TillDialog>>> {
 public:
     FullEditionTable() : SheetWindowTest("Numora") {}
     std::unique_ptr<TillWindow> MakeDialog() override { return std::make_unique<TillWindow>(numora::kRules, world); }

@@ -35,13 +35,13 @@ using numora_test::WriteBytes;
 // Puts the working folder back when a case has moved it.
 class WorkingFolder {
 public:
-    WorkingFolder() : home_(fs::current_path()) {}
-    ~WorkingFolder() { fs::current_path(home_); }
+    WorkingFolder() : m_home(fs::current_path()) {}
+    ~WorkingFolder() { fs::current_path(m_home); }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
 private:
-    fs::path home_;
+    fs::path m_home;
 };
 
 constexpr std::size_t kPage = 4096;

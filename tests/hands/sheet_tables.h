@@ -24,8 +24,8 @@ namespace numora_test {
 
 namespace fs = std::filesystem;
 
-using TillHands = SheetHands<till::CDeravDlg>;
-using BasicHands = SheetHands<basic::CDeravDlg>;
+using TillHands = SheetHands<till::TillDialog>;
+using BasicHands = SheetHands<basic::BasicDialog>;
 
 // --- Helpers ----------------------------------------------------------------
 
@@ -484,7 +484,7 @@ struct BehaviourName {
     {                       \
 #f, &f              \
     }
-inline const Behaviour<till::CDeravDlg> kFullEdition[] = {
+inline const Behaviour<till::TillDialog> kFullEdition[] = {
     NUMORA_BEHAVIOUR(ButtonStatesFollowEachEvent),
     NUMORA_BEHAVIOUR(EnterWalksTheFocusSequence),
     NUMORA_BEHAVIOUR(EnterSkipsADisabledButtonAndPressesAFocusedOne),
@@ -496,10 +496,10 @@ inline const Behaviour<till::CDeravDlg> kFullEdition[] = {
     NUMORA_BEHAVIOUR(ReportsThatCannotBeWrittenAreToldAndNotOpened),
     NUMORA_BEHAVIOUR(AReportNeverReplacesAnyEditionsArchive),
 };
-inline const Behaviour<till::CDeravDlg> kBankEdition[] = {
+inline const Behaviour<till::TillDialog> kBankEdition[] = {
     NUMORA_BEHAVIOUR(RestoBreaksDownTheCashAloneAndRecordsBankPlusCash),
 };
-inline const Behaviour<basic::CDeravDlg> kBasicEdition[] = {
+inline const Behaviour<basic::BasicDialog> kBasicEdition[] = {
     NUMORA_BEHAVIOUR(RegistraAppendsAndConfirmsWhateverKeysAreHeld),
     NUMORA_BEHAVIOUR(EmptySheetIsRecordedToo),
     NUMORA_BEHAVIOUR(ArchiveThatCannotBeWrittenIsToldInsteadOfConfirmed),

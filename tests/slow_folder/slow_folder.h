@@ -32,9 +32,9 @@ public:
     ~SlowFolder()
     {
         Go();
-        if (pid_ > 0) {
+        if (m_pid > 0) {
             ::umount2(mount.c_str(), MNT_DETACH);
-            numora_test::Stop(pid_);
+            numora_test::Stop(m_pid);
         }
     }
 
@@ -44,13 +44,13 @@ public:
 
     std::filesystem::path real, mount;
     std::string why;  // what this machine could not do; empty when mounted
-    [[nodiscard]] pid_t Pid() const { return pid_; }
+    [[nodiscard]] pid_t Pid() const { return m_pid; }
 
 private:
     void Signal(int signal) const
     {
-        if (pid_ > 0)
-            ::kill(pid_, signal);
+        if (m_pid > 0)
+            ::kill(m_pid, signal);
     }
 
     std::string Start(const std::filesystem::path& dir, std::chrono::milliseconds delay)
@@ -63,14 +63,14 @@ private:
             return "no /dev/fuse";
         std::filesystem::create_directories(real);
         std::filesystem::create_directories(mount);
-        pid_ = Spawn({NUMORA_SLOW_FOLDER, real.string(), mount.string(), std::to_string(delay.count())},
-                     dir / "slow_folder.log");
-        if (pid_ < 0 || !WaitFor([&] { return IsFuseMount(mount); }))
+        m_pid = Spawn({NUMORA_SLOW_FOLDER, real.string(), mount.string(), std::to_string(delay.count())},
+                      dir / "slow_folder.log");
+        if (m_pid < 0 || !WaitFor([&] { return IsFuseMount(mount); }))
             return "slow_folder did not mount: " + ReadBytes(dir / "slow_folder.log");
         return {};
     }
 
-    pid_t pid_ = -1;
+    pid_t m_pid = -1;
 };
 
 }  // namespace numora_test

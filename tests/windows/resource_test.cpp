@@ -65,20 +65,20 @@ struct Template {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
     template <class T>
     T Get()
     {
         T v{};
-        if (at_ + sizeof v <= bytes_.size())
-            std::memcpy(&v, bytes_.data() + at_, sizeof v);
-        at_ += sizeof v;
+        if (m_at + sizeof v <= m_bytes.size())
+            std::memcpy(&v, m_bytes.data() + m_at, sizeof v);
+        m_at += sizeof v;
         return v;
     }
     std::wstring Text()
     {
         std::wstring s;
-        for (wchar_t c; (c = Get<wchar_t>()) != 0 && at_ <= bytes_.size();)
+        for (wchar_t c; (c = Get<wchar_t>()) != 0 && m_at <= m_bytes.size();)
             s.push_back(c);
         return s;
     }
@@ -97,17 +97,17 @@ public:
             }
         }
         // By name: the dialog manager matches class names in any case.
-        at_ -= sizeof(WORD);
+        m_at -= sizeof(WORD);
         std::wstring name = Text();
         if (isClass && name.size() > 1)
             std::transform(name.begin() + 1, name.end(), name.begin() + 1, [](wchar_t c) { return towlower(c); });
         return name;
     }
-    void AlignTo4() { at_ = (at_ + 3) & ~std::size_t{3}; }
+    void AlignTo4() { m_at = (m_at + 3) & ~std::size_t{3}; }
 
 private:
-    std::string_view bytes_;
-    std::size_t at_ = 0;
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
 };
 
 Template ReadTemplate(std::string_view bytes)

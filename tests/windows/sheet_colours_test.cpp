@@ -276,7 +276,7 @@ TEST(SheetColoursTest, FollowTheDesktopWhileOpen)
     win32::RunDialog(
         GetModuleHandleW(nullptr), numora::kRules.resource(),
         [](dialog::Controls& frame, dialog::World& world) {
-            return std::make_unique<till::CDeravDlg>(frame, world, numora::kRules);
+            return std::make_unique<till::TillDialog>(frame, world, numora::kRules);
         },
         colours);
     closer.join();

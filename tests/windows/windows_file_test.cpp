@@ -304,10 +304,10 @@ public:
         const fs::path holder = fs::path(self).parent_path() / L"hold_file.exe";
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE childIn = nullptr, childOut = nullptr;
-        if (!CreatePipe(&childIn, &toChild_, &inherit, 0) || !CreatePipe(&fromChild_, &childOut, &inherit, 0))
+        if (!CreatePipe(&childIn, &m_toChild, &inherit, 0) || !CreatePipe(&m_fromChild, &childOut, &inherit, 0))
             return;
-        SetHandleInformation(toChild_, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(fromChild_, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(m_toChild, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(m_fromChild, HANDLE_FLAG_INHERIT, 0);
         STARTUPINFOW start{};
         start.cb = sizeof start;
         start.dwFlags = STARTF_USESTDHANDLES;
@@ -316,35 +316,35 @@ public:
         start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         std::wstring command = L"\"" + holder.native() + L"\" " + mode + L" \"" + file.native() + L"\"";
         const bool started = CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                            &start, &process_);
+                                            &start, &m_process);
         CloseHandle(childIn);
         CloseHandle(childOut);
         char byte = 0;
         DWORD n = 0;
-        held_ = started && ReadFile(fromChild_, &byte, 1, &n, nullptr) && n == 1;
+        m_held = started && ReadFile(m_fromChild, &byte, 1, &n, nullptr) && n == 1;
     }
     ~HeldFile()
     {
-        if (toChild_)
-            CloseHandle(toChild_);
-        if (fromChild_)
-            CloseHandle(fromChild_);
-        if (process_.hProcess) {
-            WaitForSingleObject(process_.hProcess, 10000);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
+        if (m_toChild)
+            CloseHandle(m_toChild);
+        if (m_fromChild)
+            CloseHandle(m_fromChild);
+        if (m_process.hProcess) {
+            WaitForSingleObject(m_process.hProcess, 10000);
+            CloseHandle(m_process.hProcess);
+            CloseHandle(m_process.hThread);
         }
     }
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
 
-    [[nodiscard]] bool held() const { return held_; }
+    [[nodiscard]] bool held() const { return m_held; }
 
 private:
-    HANDLE toChild_ = nullptr;
-    HANDLE fromChild_ = nullptr;
-    PROCESS_INFORMATION process_{};
-    bool held_ = false;
+    HANDLE m_toChild = nullptr;
+    HANDLE m_fromChild = nullptr;
+    PROCESS_INFORMATION m_process{};
+    bool m_held = false;
 };
 
 struct HeldCase {
