@@ -138,7 +138,7 @@ std::error_code MakeFolder(const std::filesystem::path& folder)
 
 std::filesystem::path StateBase()
 {
-    // The base directory specification takes only absolute paths.
+    // XDG_STATE_HOME counts only as an absolute path, as the desktops read it.
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state != nullptr && state[0] == '/')
         return state;

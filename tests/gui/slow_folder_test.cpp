@@ -104,6 +104,41 @@ bool BusyCursor()
     return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
+// Another program holding the archive for a while, as a spreadsheet that
+// shows it does; it lets go from a thread of its own.
+class Spreadsheet {
+public:
+    Spreadsheet(const fs::path& archive, std::chrono::milliseconds length)
+    {
+        std::error_code error;
+        m_held = archive::os::File::Open(archive, archive::os::File::Mode::Append, error);
+        holds = !error;
+        why = error.message();
+        if (holds)
+            m_thread = std::thread([this, length] {
+                std::this_thread::sleep_for(length);
+                (void)m_held.Close();
+            });
+    }
+    ~Spreadsheet() { LetGo(); }
+    Spreadsheet(const Spreadsheet&) = delete;
+    Spreadsheet& operator=(const Spreadsheet&) = delete;
+
+    // Returns once it has let go.
+    void LetGo()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool holds = false;
+    std::string why;
+
+private:
+    archive::os::File m_held;
+    std::thread m_thread;
+};
+
 class SlowFolderTest : public testing::Test, public WindowFixture<TillWindow> {
 public:
     void TearDown() override { CloseAndCheckNoneLeaked(); }
@@ -133,13 +168,8 @@ TEST_F(SlowFolderTest, AHeldArchiveIsWaitedForWithTheWindowAlive)
 {
     OpenIn(dir.path());
     const fs::path archive = dir.path() / "ArchivioNumora.csv";
-    std::error_code error;
-    archive::os::File held = archive::os::File::Open(archive, archive::os::File::Mode::Append, error);
-    ASSERT_FALSE(error) << error.message();
-    std::thread spreadsheet([&] {
-        std::this_thread::sleep_for(3s);
-        (void)held.Close();
-    });
+    Spreadsheet spreadsheet(archive, 3s);
+    ASSERT_TRUE(spreadsheet.holds) << spreadsheet.why;
     CountThreeFifties();
 
     Watch watch(window);
@@ -165,7 +195,7 @@ TEST_F(SlowFolderTest, AHeldArchiveIsWaitedForWithTheWindowAlive)
     });
     Click("registra");
     watch.Done();
-    spreadsheet.join();
+    spreadsheet.LetGo();
 
     EXPECT_FALSE(busyEarly) << "no busy cursor for a wait too short to see";
     EXPECT_TRUE(busy) << "the busy cursor while it waits";
@@ -278,13 +308,8 @@ TEST_F(SlowFolderTest, AnotherWindowActivatedDuringAWaitChangesNothing)
 {
     OpenIn(dir.path());
     const fs::path archive = dir.path() / "ArchivioNumora.csv";
-    std::error_code error;
-    archive::os::File held = archive::os::File::Open(archive, archive::os::File::Mode::Append, error);
-    ASSERT_FALSE(error) << error.message();
-    std::thread spreadsheet([&] {
-        std::this_thread::sleep_for(1s);
-        (void)held.Close();
-    });
+    Spreadsheet spreadsheet(archive, 1s);
+    ASSERT_TRUE(spreadsheet.holds) << spreadsheet.why;
     CountThreeFifties();
     Type("note", QStringLiteral("chiusura"));
     Field("amount")->setFocus();
@@ -302,7 +327,7 @@ TEST_F(SlowFolderTest, AnotherWindowActivatedDuringAWaitChangesNothing)
     watch.At(600ms, [&] { activeMeanwhile = window->isActiveWindow(); });
     Click("registra");
     watch.Done();
-    spreadsheet.join();
+    spreadsheet.LetGo();
 
     EXPECT_FALSE(activeMeanwhile) << "the other window took the keyboard";
     EXPECT_EQ(Records(numora_test::ReadBytes(archive), "21/03/2021;09:05;;;;;150,00;chiusura;\r\n"), 1u)
@@ -364,25 +389,20 @@ public:
             OpenIn(folder);
         }
         dialog->Dialog().SetArchiveWait(1s);
-        std::error_code error;
-        archive::os::File file;
+        // Held for good: this process ends before it would let go.
+        std::optional<Spreadsheet> spreadsheet;
         if (block != Block::ShareStopped) {
-            file = archive::os::File::Open(archive, archive::os::File::Mode::Append, error);
-            if (error)
+            spreadsheet.emplace(archive, block == Block::HeldAWhile ? 700ms : std::chrono::milliseconds(1h));
+            if (!spreadsheet->holds)
                 std::_Exit(90);
         }
-        std::thread spreadsheet([&] {
-            if (block != Block::HeldAWhile)
-                return;
-            std::this_thread::sleep_for(700ms);
-            (void)file.Close();
-        });
         CountThreeFifties();
         if (share)
             share->Stop();
         QTimer::singleShot(300, [code] { QCoreApplication::exit(code); });
         Click("registra");
-        spreadsheet.join();
+        if (block == Block::HeldAWhile)
+            spreadsheet->LetGo();
         // The program's loops, told to quit, end at once.
         QEventLoop after;
         QTimer::singleShot(2000, &after, [&after] { after.exit(91); });
