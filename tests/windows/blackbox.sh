@@ -299,7 +299,11 @@ if [ -z "$keys_only" ] && start Numora "Numora 1.0"; then
   before="$(stamp)"
   keys Return                                    # "Resto", which turns itself off
   keys Return                                    # on from its place to the note
-  type_text "caffè €5; latte"
+  # The euro through the window's own typing path: xdotool's remapped key
+  # for it does not always reach Wine in time.
+  type_text "caffè "
+  "$wine" "$probe" --char "Numora 1.0" 20ac >/dev/null 2>&1 || fail "the euro could not be typed"
+  type_text "5; latte"
   keys shift+Tab shift+Tab shift+Tab Return      # cash, amount, REGISTRA
   after="$(stamp)"
   save_as "$reports_win\\vendita.csv" || fail "Numora: no save dialog after the sale, or it stayed open"
