@@ -89,7 +89,24 @@ play() {
     esac
   done
 }
-type_text() { xdotool type --delay 60 "$1"; sleep 0.2; }
+# Text typed where the focus is: ASCII with xdotool's keys, any other
+# character through the window's own WM_CHAR (window_probe --char), since
+# xdotool's remapped keys for those do not always reach Wine in time.
+type_text() {
+  local LC_ALL=C.UTF-8 text="$1" run="" c i
+  for ((i = 0; i < ${#text}; i++)); do
+    c="${text:i:1}"
+    if [[ "$c" == [[:ascii:]] ]]; then
+      run+="$c"
+      continue
+    fi
+    [ -z "$run" ] || xdotool type --delay 60 "$run"
+    run=""
+    "$wine" "$probe" --char "$(printf '%x' "'$c")" >/dev/null 2>&1 || fail "could not type $c"
+  done
+  [ -z "$run" ] || xdotool type --delay 60 "$run"
+  sleep 0.2
+}
 # A click into the middle of Numora's amount (1041) or cash (1042) field,
 # where window_probe finds it on the screen.
 click_into() {
@@ -299,11 +316,7 @@ if [ -z "$keys_only" ] && start Numora "Numora 1.0"; then
   before="$(stamp)"
   keys Return                                    # "Resto", which turns itself off
   keys Return                                    # on from its place to the note
-  # The euro through the window's own typing path: xdotool's remapped key
-  # for it does not always reach Wine in time.
-  type_text "caffè "
-  "$wine" "$probe" --char "Numora 1.0" 20ac >/dev/null 2>&1 || fail "the euro could not be typed"
-  type_text "5; latte"
+  type_text "caffè €5; latte"
   keys shift+Tab shift+Tab shift+Tab Return      # cash, amount, REGISTRA
   after="$(stamp)"
   save_as "$reports_win\\vendita.csv" || fail "Numora: no save dialog after the sale, or it stayed open"

@@ -35,11 +35,11 @@
 // (WM_QUERYENDSESSION, then WM_ENDSESSION), and prints how long the window
 // took to return from WM_ENDSESSION, after which Windows may end it.
 //
-//   window_probe --char <title> <hex>
+//   window_probe --char <hex>
 //
-// Hands the control that has the focus in that window one typed character
-// (WM_CHAR with the UTF-16 unit given in hex), as a keyboard layout that has
-// it would: for characters xdotool cannot type reliably, such as the euro.
+// Hands the control that has the focus in the foreground window one typed
+// character (WM_CHAR with the UTF-16 unit given in hex), as a keyboard
+// layout that has it would: for characters xdotool cannot type reliably.
 #include <windows.h>
 
 #include <cstdio>
@@ -107,8 +107,8 @@ int Terminate(const wchar_t* title)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc == 4 && std::wcscmp(argv[1], L"--char") == 0) {
-        const HWND window = FindWindowW(nullptr, argv[2]);
+    if (argc == 3 && std::wcscmp(argv[1], L"--char") == 0) {
+        const HWND window = GetForegroundWindow();
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
         if (window == nullptr || !GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
@@ -116,7 +116,7 @@ int wmain(int argc, wchar_t** argv)
             std::printf("no window or no focus\n");
             return 2;
         }
-        SendMessageW(info.hwndFocus, WM_CHAR, static_cast<WPARAM>(std::wcstoul(argv[3], nullptr, 16)), 1);
+        SendMessageW(info.hwndFocus, WM_CHAR, static_cast<WPARAM>(std::wcstoul(argv[2], nullptr, 16)), 1);
         return 0;
     }
     if (argc == 3 && std::wcscmp(argv[1], L"--terminate") == 0)
