@@ -37,7 +37,9 @@ numora_preset asan build-asan
 # ThreadSanitizer: tests/qt_tsan.supp names the handovers of Qt's own that
 # it cannot see. Left out: the power-cut, shared-disk and namespace tests
 # (no window, already under the sanitizers above), odd_archive_test (one
-# thread, gigabytes read: minutes under ThreadSanitizer), and desktop_test
+# thread, gigabytes read: minutes under ThreadSanitizer), kept_count_qt
+# (the program itself, killed and started again: its own Qt has no inline
+# pool; the draft's thread is checked by draft_test), and desktop_test
 # and print_queue_test, whose real save and print dialogs run Qt's
 # file-information thread, and for the same reason the two cases of
 # cashier_test and shared_archive_test with Qt's real save dialog

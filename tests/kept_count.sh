@@ -67,7 +67,7 @@ start() {
   run
   pids="$pids $!"
   disown "$!"
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     after="$(xdotool search --name "^$title\$" 2>/dev/null | sort || true)"
     id="$(comm -13 <(echo "$before") <(echo "$after") | tail -n 1)"
     [ -n "$id" ] && break
