@@ -100,18 +100,20 @@ sed -E -e 's/^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension): A4/*D
 cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" > "$dir/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
 export CUPS_SERVER="$dir/cups.sock"
-for _ in $(seq 100); do
-  lpstat -r >/dev/null 2>&1 && break
+# lpstat -r exits 0 either way; only its words tell a running scheduler.
+running() { [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
+for _ in $(seq 300); do
+  running && break
   kill -0 "$cupsd_pid" 2>/dev/null || break
   sleep 0.1
 done
-lpstat -r >/dev/null 2>&1 || { cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null; cannot "cupsd did not start"; }
+running || { cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null; cannot "cupsd did not start"; }
 # PDF (as Qt prints) becomes PostScript through Cairo, which keeps the
 # characters of the text for pdftotext to find in cups-pdf's PDF; the
 # other ways turn the fonts into glyphs without them.
-lpadmin -p Slip -E -v cups-pdf:/ -P "$ppd" -o pdftops-renderer-default=pdftocairo 2>/dev/null &&
-  lpadmin -p Scontrino -E -v cups-pdf:/ -P "$roll" -o pdftops-renderer-default=pdftocairo 2>/dev/null &&
-  lpadmin -d Slip || { echo "private_cups: lpadmin failed" >&2; exit 1; }
+lpadmin -p Slip -E -v cups-pdf:/ -P "$ppd" -o pdftops-renderer-default=pdftocairo &&
+  lpadmin -p Scontrino -E -v cups-pdf:/ -P "$roll" -o pdftops-renderer-default=pdftocairo &&
+  lpadmin -d Slip || { tail -20 "$dir/log/error_log" >&2 2>/dev/null; echo "private_cups: lpadmin failed" >&2; exit 1; }
 
 export NUMORA_PDF_OUT="$out" NUMORA_CUPS="$dir"
 timeout -k 5 "${NUMORA_PRINT_TIMEOUT:-240}" "$@"
