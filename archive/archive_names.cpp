@@ -54,29 +54,6 @@ std::u16string_view WithoutCsv(std::u16string_view fileName)
     return fileName.substr(0, fileName.size() - kCsv.size());
 }
 
-// Where a name leads once every link on it is followed, also when the file
-// at its end does not exist yet: a link to where a new archive will be
-// created is that archive too.
-std::filesystem::path Destination(const std::filesystem::path& name)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path path = fs::weakly_canonical(name, ec);
-    if (ec)
-        return name;
-    // weakly_canonical leaves a last link alone when its target is missing.
-    for (int hops = 0; hops < 40 && fs::symlink_status(path, ec).type() == fs::file_type::symlink; ++hops) {
-        const fs::path target = fs::read_symlink(path, ec);
-        if (ec)
-            break;
-        fs::path next = fs::weakly_canonical(path.parent_path() / target, ec);
-        if (ec)
-            break;
-        path = std::move(next);
-    }
-    return path;
-}
-
 }  // namespace
 
 std::filesystem::path KeptTailsPath(const std::filesystem::path& archivePath)
@@ -98,13 +75,6 @@ bool NamedLikeArchive(std::u16string_view fileName)
         stem.size() == basic.size() + kKeptTails.size() && sheet::EqualsNoCase(stem.substr(basic.size()), kKeptTails);
     return (stem.size() >= kHead.size() && sheet::EqualsNoCase(stem.substr(0, kHead.size()), kHead)) ||
            sheet::EqualsNoCase(stem, basic) || (basicKept && sheet::EqualsNoCase(stem.substr(0, basic.size()), basic));
-}
-
-bool IsArchiveName(const std::filesystem::path& archivePath, const std::filesystem::path& outPath)
-{
-    std::error_code ec;
-    return std::filesystem::equivalent(archivePath, outPath, ec) || Destination(archivePath) == Destination(outPath) ||
-           NamedLikeArchive(outPath.filename().u16string()) || NamedLikeArchive(os::ExistingName(outPath));
 }
 
 }  // namespace archive

@@ -44,11 +44,4 @@ inline constexpr std::u16string_view kBasicArchiveName = u"DirididuDuzer.csv";
 // any case. The three programs share one folder, and so their archives do.
 [[nodiscard]] bool NamedLikeArchive(std::u16string_view fileName);
 
-// Whether a report written to `outPath` would replace an archive: the one
-// at `archivePath` under any name (links followed, made yet or not), or a
-// file any edition would read as its archive, by the name chosen or the
-// name the existing file has. Asked before the output is created and once
-// more after, when the name it was created under is known.
-[[nodiscard]] bool IsArchiveName(const std::filesystem::path& archivePath, const std::filesystem::path& outPath);
-
 }  // namespace archive

@@ -494,23 +494,34 @@ FileStatus WriteReport(const std::filesystem::path& archivePath, const std::file
     const auto isArchive = [&] {
         return FileStatus{Failure::IsArchive, std::make_error_code(std::errc::file_exists), outPath};
     };
-    if (IsArchiveName(archivePath, outPath))
+    // The name chosen first, which costs no call: no report goes where an
+    // edition would read it as its archive.
+    if (NamedLikeArchive(os::ShownText(outPath.filename().native())))
         return isArchive();
 
     std::error_code openError;
     os::File file = os::File::Open(outPath, os::File::Mode::Create, openError);
     if (openError)
         return FileStatus{Failure::Open, openError, outPath};
-    // Created, the output has the name the file system gives it, which no
-    // comparison of paths could tell before (a link to an archive's name
-    // not made yet, another case of its letters). Such a file is left as
-    // the user made it, empty, as that edition would have made it itself;
-    // the archive itself, new and empty under another name, goes again.
-    if (IsArchiveName(archivePath, outPath)) {
+    // Opened and not yet emptied, the file itself tells what no comparison
+    // of paths could, and without looking its name up again: whether it is
+    // the archive under another name (a link, a hard link, "..", the folder
+    // mounted twice), or has, as the file system names it, an archive's
+    // name. Such a file is left as it stands; one just made through a link
+    // to an archive not made yet stays empty, as an edition makes a missing
+    // archive itself, and another till may be writing to it already.
+    if (file.IsNamed(archivePath) || NamedLikeArchive(file.Name())) {
         (void)file.Close();
-        if (std::error_code ec; std::filesystem::equivalent(archivePath, outPath, ec))
-            std::filesystem::remove(outPath, ec);
         return isArchive();
+    }
+    // An earlier report of the same name is emptied; a new file costs no call.
+    os::Offset had = 0;
+    std::error_code emptied = file.Size(had);
+    if (!emptied && had > 0)
+        emptied = file.CutTo(0);
+    if (emptied) {
+        (void)file.Close();
+        return FileStatus{Failure::Open, emptied, outPath};
     }
 
     // The memory is a few blocks whatever the archive holds; should even

@@ -42,7 +42,9 @@ public:
         // An existing file held alone, against readers too, while it is
         // moved or deleted by name.
         Remove,
-        // Created, or emptied when it exists; written. Not held.
+        // Created when missing (through a link to a file not made yet, too),
+        // or opened as it stands, never emptied here: CutTo(0) does that
+        // once the file is known to be no archive. Written. Not held.
         Create,
     };
 
@@ -51,8 +53,8 @@ public:
     // held (moved or deleted meanwhile: the name's file may be a new one).
     // Only a regular file is opened; a folder in its place is is_a_directory,
     // anything else (a FIFO, a device, a socket) invalid_seek, found without
-    // ever blocking on it. Create empties the file only once it is known to
-    // be a regular one.
+    // ever blocking on it. Only an Append file is asked what disk it lies
+    // on: no other is ever cut.
     static File Open(const std::filesystem::path& path, Mode mode, std::error_code& error);
 
     File() = default;
@@ -85,6 +87,14 @@ public:
     [[nodiscard]] std::error_code Sync() const;
     // Cuts the file back to `size` bytes.
     [[nodiscard]] std::error_code CutTo(Offset size) const;
+    // Whether `path` names this very file, links followed: false when it
+    // names none.
+    [[nodiscard]] bool IsNamed(const std::filesystem::path& path) const;
+    // The name this file has in its folder as the file system keeps it,
+    // however it was opened (through a link, "..", another case of its
+    // letters, a short 8.3 name), asked of the open file; empty when the
+    // system cannot tell.
+    [[nodiscard]] std::u16string Name() const;
     // Closes it now and says whether that failed (it can, for data still on
     // its way); the file is closed either way.
     [[nodiscard]] std::error_code Close();
@@ -103,11 +113,6 @@ private:
 // Makes the name of a file created durable: the folder holding it is synced
 // where the system keeps folders apart from their files' data.
 [[nodiscard]] std::error_code SyncFolderOf(const std::filesystem::path& path);
-
-// The name an existing file has in its folder, however `path` spells it
-// (links followed, "..", another case, a short 8.3 name); empty when it
-// does not exist.
-[[nodiscard]] std::u16string ExistingName(const std::filesystem::path& path);
 
 // The running program's file as the system names it, in its own
 // characters, never converted to text on the way: /proc/self/exe on Linux,

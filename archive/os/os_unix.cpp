@@ -24,6 +24,30 @@
 namespace archive::os {
 namespace {
 
+// What a link names, however long; empty with `error` set when it cannot be read.
+std::string ReadLink(const char* link, int& error)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link, target.data(), target.size());
+        if (n < 0) {
+            error = errno;
+            return {};
+        }
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            error = 0;
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::error_code Errno(int error)
 {
     return {error ? error : EIO, std::generic_category()};
@@ -32,7 +56,7 @@ std::error_code Errno(int error)
 int OpenFlags(File::Mode mode)
 {
     // Never blocking on a FIFO or a device met in a file's place; a regular
-    // file ignores the flag. Create empties the file once it is known to be one.
+    // file ignores the flag.
     constexpr int kCommon = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case File::Mode::Read: return O_RDONLY | kCommon;
@@ -74,8 +98,7 @@ bool StillNamed(int fd, const std::filesystem::path& path)
 {
     struct stat open {
     }, named{};
-    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
+    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(open, named);
 }
 
 // Whether the open file lies on a disk of this computer rather than behind
@@ -151,9 +174,9 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
         return fail(why);
     const int flags = ::fcntl(file.m_fd, F_GETFL);
     (void)::fcntl(file.m_fd, F_SETFL, flags & ~O_NONBLOCK);
-    file.m_local = OnLocalDisk(file.m_fd);
     if (mode == Mode::Create)
-        return ::ftruncate(file.m_fd, 0) == 0 ? std::move(file) : fail(errno);
+        return file;
+    file.m_local = mode == Mode::Append && OnLocalDisk(file.m_fd);
 
     const int locked = TryLock(file.m_fd, (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
     if (locked == EAGAIN || locked == EACCES)
@@ -198,6 +221,22 @@ File::~File()
 bool File::isOpen() const
 {
     return m_fd >= 0;
+}
+
+bool File::IsNamed(const std::filesystem::path& path) const
+{
+    return StillNamed(m_fd, path);
+}
+
+std::u16string File::Name() const
+{
+    // The system's own record of where the open file is: no call reaches
+    // the folder, a share's included.
+    int error = 0;
+    const std::string path = ReadLink(("/proc/self/fd/" + std::to_string(m_fd)).c_str(), error);
+    if (error || path.empty() || path[0] != '/')
+        return {};
+    return ShownText(path.substr(path.rfind('/') + 1));
 }
 
 std::size_t File::Read(char* to, std::size_t size, std::error_code& error) const
@@ -289,40 +328,7 @@ std::error_code SyncFolderOf(const std::filesystem::path& path)
     return synced ? Errno(synced) : std::error_code();
 }
 
-std::u16string ExistingName(const std::filesystem::path& path)
-{
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(path, error);
-    if (error || !std::filesystem::exists(real, error))
-        return {};
-    return real.filename().u16string();
-}
-
 namespace {
-
-// What a link names, however long; empty with `error` set when it cannot be read.
-std::string ReadLink(const char* link, int& error)
-{
-    std::string target(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink(link, target.data(), target.size());
-        if (n < 0) {
-            error = errno;
-            return {};
-        }
-        if (static_cast<std::size_t>(n) < target.size()) {
-            target.resize(static_cast<std::size_t>(n));
-            error = 0;
-            return target;
-        }
-        target.resize(target.size() * 2);
-    }
-}
-
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // The program file through a descriptor of its folder, for a path longer
 // than the system gives out: the folder its start named (the first

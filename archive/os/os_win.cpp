@@ -35,7 +35,7 @@ Access AccessFor(File::Mode mode)
     // needs the name free to move.
     case File::Mode::Remove: return {GENERIC_READ, FILE_SHARE_DELETE, OPEN_EXISTING};
     case File::Mode::Create:
-        return {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, CREATE_ALWAYS};
+        return {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS};
     }
     return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
 }
@@ -135,7 +135,7 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
         return {};
     }
     file.m_held = mode != Mode::Create;  // the share mode holds it on every file system
-    file.m_local = OnLocalDisk(path);
+    file.m_local = mode == Mode::Append && OnLocalDisk(path);
     file.m_append = mode == Mode::Append;
     return file;
 }
@@ -251,18 +251,30 @@ std::error_code SyncFolderOf(const std::filesystem::path&)
     return {};
 }
 
-std::u16string ExistingName(const std::filesystem::path& path)
+bool File::IsNamed(const std::filesystem::path& path) const
+{
+    // Asked of the file the name leads to, opened for nothing but that, so
+    // another's hold does not stand in the way.
+    const HANDLE named = CreateFileW(LongForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    const bool same = GetFileInformationByHandle(Handle(m_handle), &a) && GetFileInformationByHandle(named, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                      a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+std::u16string File::Name() const
 {
     // The name the file system keeps, reached through the file itself: links,
     // "..", the letters' case and 8.3 names all lead to it.
-    const HANDLE file = CreateFileW(LongForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n =
-            GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+        const DWORD n = GetFinalPathNameByHandleW(Handle(m_handle), name.data(), static_cast<DWORD>(name.size()),
+                                                  FILE_NAME_NORMALIZED);
         if (n > 0 && n < name.size()) {
             name.resize(n);
             break;
@@ -272,13 +284,13 @@ std::u16string ExistingName(const std::filesystem::path& path)
         // always is: then the file's name on its volume is asked instead).
         const DWORD why = GetLastError();
         if ((n == 0 && why != ERROR_MORE_DATA && why != ERROR_NOT_ENOUGH_MEMORY) || name.size() >= 32768) {
-            name = NameOnVolume(file);
+            name = NameOnVolume(Handle(m_handle));
             break;
         }
         name.resize(n > name.size() ? n : name.size() * 2);
     }
-    CloseHandle(file);
-    return std::filesystem::path(name).filename().u16string();
+    const std::size_t slash = name.find_last_of(L"\\/");
+    return ShownText(slash == std::wstring::npos ? name : name.substr(slash + 1));
 }
 
 std::filesystem::path ProgramFile()

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <sstream>
 
 #include <unistd.h>
 #include <chrono>
@@ -215,11 +217,35 @@ TEST_F(SlowFolderTest, AHeldArchiveIsWaitedForWithTheWindowAlive)
                 static_cast<long long>(watch.longestTurn), static_cast<long long>(watch.longestPaintGap), watch.paints);
 }
 
-// A year's archive of 10,000 records on a share that takes 50 ms a call:
-// the report is written and opened with the window answering throughout.
+// The calls a share answered after `from` bytes of its log, by kind and
+// path ("Write /resoconto.html").
+std::map<std::string, int> CallsSince(const fs::path& log, std::size_t from)
+{
+    std::istringstream lines(numora_test::ReadBytes(log).substr(from));
+    std::map<std::string, int> calls;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string call, kind, path;
+        if (words >> call >> kind >> path && call == "call")
+            ++calls[kind + " " + path];
+    }
+    return calls;
+}
+
+// A year's archive of 10,000 records on a share that takes 50 ms and at
+// most 128 KiB a call (the kernel's FUSE default): the report is written
+// and opened with the window answering throughout, and costs the share
+// only what its work needs: the report's name looked up once, no question
+// of what disk either file lies on, the archive read and the report
+// written in the largest pieces the share takes.
 TEST_F(SlowFolderTest, AReportOnASlowShareLeavesTheWindowAnswering)
 {
+    constexpr std::size_t kCallBytes = 128 * 1024;
+    ::setenv("SLOW_FOLDER_TRACE", "1", 1);
+    ::setenv("SLOW_FOLDER_CALL_BYTES", std::to_string(kCallBytes).c_str(), 1);
     numora_test::SlowFolder share(dir.path(), 50ms);
+    ::unsetenv("SLOW_FOLDER_TRACE");
+    ::unsetenv("SLOW_FOLDER_CALL_BYTES");
     if (!share.why.empty())
         NUMORA_SKIP_OUTSIDE_CI(share.why);
     std::string year;
@@ -229,18 +255,34 @@ TEST_F(SlowFolderTest, AReportOnASlowShareLeavesTheWindowAnswering)
     OpenIn(share.mount);
     world.savePath = U16(QString::fromStdString((share.mount / "resoconto.html").string()));
 
+    const fs::path log = dir.path() / "slow_folder.log";
+    const std::size_t logged = numora_test::ReadBytes(log).size();
     Watch watch(window);
     QElapsedTimer took;
     took.start();
     Click("registra");  // nothing on the sheet: the report alone
     const qint64 opened = took.elapsed();
     watch.Done();
+    std::map<std::string, int> calls = CallsSince(log, logged);
 
     ASSERT_EQ(Opened(world), QStringList{Q(*world.savePath)}) << Texts(world).join(QStringLiteral(" | ")).toStdString();
     const std::string report = numora_test::ReadBytes(share.real / "resoconto.html");
     EXPECT_NE(report.find("cassa 9999"), std::string::npos);
     EXPECT_LT(watch.longestTurn, 300) << "the window's thread answered";
     EXPECT_LT(watch.longestPaintGap, 300) << "the window drew itself";
+
+    std::string all;
+    for (const auto& [call, n] : calls)
+        all += "  " + call + " x" + std::to_string(n) + "\n";
+    std::printf("the share's calls for the report:\n%s", all.c_str());
+    const auto pieces = [&](std::size_t bytes) { return int((bytes + kCallBytes - 1) / kCallBytes); };
+    EXPECT_LE(calls["Read /ArchivioNumora.csv"], pieces(year.size())) << "the archive read in smaller pieces";
+    EXPECT_LE(calls["Write /resoconto.html"], pieces(report.size()) + 1) << "the report written in smaller pieces";
+    EXPECT_EQ(calls["Create /resoconto.html"], 1);
+    // Once by its name, once more by the file just made.
+    EXPECT_LE(calls["Getattr /resoconto.html"], 2) << "the report's name looked up again";
+    for (const char* needless : {"Statfs /resoconto.html", "Truncate /resoconto.html", "Statfs /ArchivioNumora.csv"})
+        EXPECT_EQ(calls[needless], 0) << needless;
     std::printf(
         "report of 10,000 records (%zu bytes) on a 50 ms share: opened after %lld ms; longest without "
         "answering %lld ms, without drawing %lld ms\n",

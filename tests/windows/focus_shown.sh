@@ -3,6 +3,9 @@
 # reached with Ctrl+Enter, and left again with Tab, taken from the screen
 # with ImageMagick's import; the two pictures of the button must differ,
 # and the one after it is left must be the one before it was reached.
+# Then, in a window that has had no key at all (Windows hides focus frames
+# there until one is pressed), REGISTRA given the focus with the mouse
+# alone: pressed, and let go away from it, so that it is not clicked.
 #
 #   focus_shown.sh <wine> <window_probe.exe> <Numora.exe>
 #
@@ -26,10 +29,13 @@ shots="${NUMORA_SHOTS:-$scratch}"
 mkdir -p "$shots"
 
 cp "$numora" "$scratch/"
-(cd "$scratch" && exec "$wine" "$(basename "$numora")" >/dev/null 2>&1) &
-pid=$!
-window "Numora 1.0" || { echo "FAIL: no Numora window"; exit 1; }
-sleep 3  # until it takes keys
+start() {
+  (cd "$scratch" && exec "$wine" "$(basename "$numora")" >/dev/null 2>&1) &
+  pid=$!
+  window "Numora 1.0" || { echo "FAIL: no Numora window"; exit 1; }
+  sleep 3  # until it takes keys
+}
+start
 
 # REGISTRA (1002) as it stands on the screen, into $shots/$1.png.
 registra() {
@@ -54,5 +60,29 @@ left="$(differing "$shots/numora_registra_without_focus.png" "$shots/numora_regi
 echo "REGISTRA with the focus: $with pixels differ from without; once left: $left"
 [ "${with%% *}" != 0 ] || { echo "FAIL: REGISTRA with the focus is drawn as without it"; failures=$((failures + 1)); }
 [ "${left%% *}" = 0 ] || { echo "FAIL: REGISTRA still looks focused once left"; failures=$((failures + 1)); }
+xdotool key Escape
+gone "Numora 1.0" || { echo "FAIL: Esc did not close Numora"; exit 1; }
+wait "$pid" 2>/dev/null || true
+
+start
+# The count through the edit's own WM_CHAR, which is no key for the UI state.
+"$wine" "$probe" --char 33 >/dev/null 2>&1
+sleep 0.5
+registra numora_registra_mouse_before
+read -r _ left top right bottom _ < <("$wine" "$probe" "Numora 1.0" 1002 | tr -d '\r' | grep '^1002 ')
+xdotool mousemove "$(((left + right) / 2))" "$(((top + bottom) / 2))" mousedown 1
+sleep 0.3
+xdotool mousemove "$(((left + right) / 2))" "$((bottom + 60))"
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+registra numora_registra_mouse_focus
+if xdotool search --name "^Save As\$" >/dev/null 2>&1; then
+  echo "FAIL: REGISTRA let go of away from it was clicked all the same"
+  exit 1
+fi
+mouse="$(differing "$shots/numora_registra_mouse_before.png" "$shots/numora_registra_mouse_focus.png")"
+echo "REGISTRA focused with the mouse alone: $mouse pixels differ from before"
+[ "${mouse%% *}" != 0 ] || { echo "FAIL: REGISTRA focused with the mouse is drawn as without the focus"; failures=$((failures + 1)); }
 xdotool key Escape
 [ "$failures" -eq 0 ]

@@ -181,7 +181,7 @@ TEST(WindowsLongPathTest, RecordAndReportBeyondMaxPath)
               "DATA;ORA;IMPORTO;CASH;TOTALE;NOTA;\r\n"
               "21/03/2021;09:05;12,50;12,50;12,50;caff\xE8;\r\n"
               "21/03/2021;09:05;12,50;12,50;12,50;caff\xE8;\r\n");
-    EXPECT_EQ(os::ExistingName(archive), u"ArchivioNumora.csv");
+    EXPECT_EQ(file.Name(), u"Numora_2021_03_21.csv");  // asked of a file whose path is longer than MAX_PATH
     EXPECT_FALSE(os::OnNetworkShare(archive));
     (void)file.Close();
     for (const wchar_t* name : {L"\\ArchivioNumora.csv", L"\\Numora_2021_03_21.csv"})
