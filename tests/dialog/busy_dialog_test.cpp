@@ -236,5 +236,29 @@ TEST(BusyDialogTest, TheReportHoldsTheNoteAsItWasWhenItsWorkBegan)
     EXPECT_EQ(Narrow(s.frame.Text(ids::kNote)), "dopo") << "the window's text stays";
 }
 
+// A count that cannot be recorded leaves the focus where it was, also when
+// the window moved it meanwhile: Windows' dialog manager, given back a
+// window that had no focus of its own (REGISTRA's, let go of while the
+// button is off), puts it on the first tab stop.
+TEST(BusyDialogTest, ACountNotRecordedGetsTheFocusBackWhereverTheWaitLeftIt)
+{
+    Sheet s;
+    fs::create_directory(s.dlg.ArchivePath());  // no archive can be written there
+    s.frame.Type(Count("50"), u"3");
+    s.frame.focus = ids::kRegistra;
+    int focusDuringWait = -1;
+    s.world.duringWait = [&] {
+        focusDuringWait = s.frame.focus;
+        s.frame.focus = Count("500");
+        s.dlg.Command(Count("500"), dialog::Notification::SetFocus);
+    };
+    s.dlg.OnKey(dialog::NavKey::Enter, {});
+    EXPECT_EQ(focusDuringWait, 0) << "the disabled REGISTRA let go of the focus";
+    ASSERT_EQ(s.world.boxes.size(), 1u) << "the failure is told";
+    EXPECT_EQ(s.frame.focus, ids::kRegistra);
+    EXPECT_TRUE(s.frame.IsEnabled(ids::kRegistra));
+    EXPECT_EQ(Narrow(s.frame.Text(Count("50"))), "3") << "the count stays";
+}
+
 }  // namespace
 }  // namespace dialog_test
