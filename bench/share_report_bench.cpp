@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "archive/archive_file.h"
 #include "archive/report.h"
@@ -43,26 +43,20 @@ double BestMs(int times, F&& step)
 }
 
 // The calls the share answered since `from` bytes of its log, by kind
-// ("read 6 getattr 2"), and how many in all; each call printed when `show`.
-std::pair<std::string, int> CallsSince(const fs::path& log, std::size_t from, bool show)
+// ("Read 6 Getattr 2"), and how many in all; each call printed when `show`.
+std::pair<std::string, int> CallsByKind(const fs::path& log, std::size_t from, bool show)
 {
-    std::istringstream lines(numora_test::ReadBytes(log).substr(from));
+    const std::vector<std::string> calls = numora_test::CallsSince(log, from);
     std::map<std::string, int> kinds;
-    int all = 0;
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string call, kind;
-        if (words >> call >> kind && call == "call") {
-            if (show)
-                std::printf("              %s\n", line.c_str());
-            ++kinds[kind];
-            ++all;
-        }
+    for (const std::string& call : calls) {
+        if (show)
+            std::printf("              %s\n", call.c_str());
+        ++kinds[call.substr(0, call.find(' '))];
     }
     std::string text;
     for (const auto& [kind, n] : kinds)
         text += " " + kind + " " + std::to_string(n);
-    return {text, all};
+    return {text, static_cast<int>(calls.size())};
 }
 
 }  // namespace
@@ -111,10 +105,10 @@ int main(int argc, char** argv)
         if (folder == share.mount) {
             std::size_t from = numora_test::ReadBytes(log).size();
             reportOnce();
-            const auto [reportKinds, reportCalls] = CallsSince(log, from, show);
+            const auto [reportKinds, reportCalls] = CallsByKind(log, from, show);
             from = numora_test::ReadBytes(log).size();
             appendOnce();
-            const auto [appendKinds, appendCalls] = CallsSince(log, from, show);
+            const auto [appendKinds, appendCalls] = CallsByKind(log, from, show);
             std::printf("            report %d calls:%s\n            append %d calls:%s\n", reportCalls,
                         reportKinds.c_str(), appendCalls, appendKinds.c_str());
         }

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include <unistd.h>
 #include <chrono>
@@ -217,21 +216,6 @@ TEST_F(SlowFolderTest, AHeldArchiveIsWaitedForWithTheWindowAlive)
                 static_cast<long long>(watch.longestTurn), static_cast<long long>(watch.longestPaintGap), watch.paints);
 }
 
-// The calls a share answered after `from` bytes of its log, by kind and
-// path ("Write /resoconto.html").
-std::map<std::string, int> CallsSince(const fs::path& log, std::size_t from)
-{
-    std::istringstream lines(numora_test::ReadBytes(log).substr(from));
-    std::map<std::string, int> calls;
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string call, kind, path;
-        if (words >> call >> kind >> path && call == "call")
-            ++calls[kind + " " + path];
-    }
-    return calls;
-}
-
 // A year's archive of 10,000 records on a share that takes 50 ms and at
 // most 128 KiB a call (the kernel's FUSE default): the report is written
 // and opened with the window answering throughout, and costs the share
@@ -263,7 +247,9 @@ TEST_F(SlowFolderTest, AReportOnASlowShareLeavesTheWindowAnswering)
     Click("registra");  // nothing on the sheet: the report alone
     const qint64 opened = took.elapsed();
     watch.Done();
-    std::map<std::string, int> calls = CallsSince(log, logged);
+    std::map<std::string, int> calls;
+    for (const std::string& call : numora_test::CallsSince(log, logged))
+        ++calls[call];
 
     ASSERT_EQ(Opened(world), QStringList{Q(*world.savePath)}) << Texts(world).join(QStringLiteral(" | ")).toStdString();
     const std::string report = numora_test::ReadBytes(share.real / "resoconto.html");

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -18,6 +20,18 @@
 #include "tests/test_files.h"
 
 namespace numora_test {
+
+// The calls a slow folder started with SLOW_FOLDER_TRACE=1 answered after
+// `from` bytes of its log, each as its kind and path ("Write /resoconto.html").
+inline std::vector<std::string> CallsSince(const std::filesystem::path& log, std::size_t from)
+{
+    std::istringstream lines(ReadBytes(log).substr(from));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("call ", 0) == 0)
+            calls.push_back(line.substr(5));
+    return calls;
+}
 
 class SlowFolder {
 public:
