@@ -8,17 +8,23 @@
 #include "win32/world.h"
 
 namespace win32 {
-namespace {
-
-constexpr int kDialogResource = 102;
 
 // The controls, the world and the dialog, handed to the dialog procedure
 // on creation and kept in the window's user data.
-struct Session {
+struct Sheet::Session {
     WindowControls controls;
-    DesktopWorld world;
+    DesktopWorld desktop;
+    dialog::World* given;  // the world the dialog asks instead of the desktop
     std::unique_ptr<dialog::Dialog> dialog;
+
+    dialog::World& World() { return given ? *given : desktop; }
 };
+
+namespace {
+
+using Session = Sheet::Session;
+
+constexpr int kDialogResource = 102;
 
 // Hands a message to a typed handler and returns its result the way a
 // dialog procedure must (windowsx.h's crackers).
@@ -31,7 +37,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, lParam);
         auto* session = reinterpret_cast<Session*>(lParam);
         session->controls.Attach(hwnd, session->dialog.get());
-        session->world.SetOwner(hwnd);
+        session->desktop.SetOwner(hwnd);
     }
     auto* session = reinterpret_cast<Session*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (session == nullptr)
@@ -67,7 +73,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         // Windows may end the program once this returns: a record being
         // written is finished first. FALSE: the session goes on after all.
         if (wParam)
-            session->world.FinishBeforeSessionEnds();
+            session->desktop.FinishBeforeSessionEnds();
         session->dialog->OnSessionEnding(wParam != FALSE);
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0);
         return TRUE;
@@ -82,33 +88,57 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-int RunDialog(HINSTANCE instance, const dialog::Template& resource,
-              const std::function<std::unique_ptr<dialog::Dialog>(dialog::Controls&, dialog::World&)>& make,
-              const DesktopColours& colours)
+Sheet::Sheet(HINSTANCE instance, const dialog::Template& resource, const MakeDialog& make,
+             const DesktopColours& colours, dialog::World* world)
 {
     const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&common);
+    m_session.reset(new Session{WindowControls(instance, resource, colours), DesktopWorld(), world, nullptr});
+    m_session->dialog = make(m_session->controls, m_session->World());
+    // Modeless, run by a loop of our own as an application framework's
+    // modal dialog is, rather than DialogBoxParamW's: Wine's shows the
+    // window "normal" once its queue first runs empty, which undoes the
+    // maximising done at initialisation. There is no owner window to disable.
+    m_window = CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialogResource), nullptr, DialogProc,
+                                  reinterpret_cast<LPARAM>(m_session.get()));
+}
+
+Sheet::~Sheet()
+{
+    if (m_window != nullptr)
+        DestroyWindow(m_window);
+}
+
+dialog::Dialog& Sheet::Dialog() const
+{
+    return *m_session->dialog;
+}
+
+bool Sheet::Ended() const
+{
+    return m_session->controls.Ended();
+}
+
+void Sheet::Pass(MSG& message)
+{
+    if (!m_session->controls.TakesKey(message) && !IsDialogMessageW(m_window, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+int RunDialog(HINSTANCE instance, const dialog::Template& resource, const MakeDialog& make,
+              const DesktopColours& colours)
+{
     // The save dialog and the message boxes want COM in a single-threaded
     // apartment on this thread.
     const ComApartment com;
-    Session session{WindowControls(instance, resource, colours), DesktopWorld(), nullptr};
-    session.dialog = make(session.controls, session.world);
-    // A modal loop of our own, as an application framework's modal dialog
-    // has, rather than DialogBoxParamW's: Wine's shows the window "normal"
-    // once its queue first runs empty, which undoes the maximising done at
-    // initialisation. There is no owner window to disable.
-    const HWND window = CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialogResource), nullptr, DialogProc,
-                                           reinterpret_cast<LPARAM>(&session));
-    if (window == nullptr)
+    Sheet sheet(instance, resource, make, colours);
+    if (sheet.Window() == nullptr)
         return 0;
     MSG message;
-    while (!session.controls.Ended() && GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!session.controls.TakesKey(message) && !IsDialogMessageW(window, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    DestroyWindow(window);
+    while (!sheet.Ended() && GetMessageW(&message, nullptr, 0, 0) > 0)
+        sheet.Pass(message);
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // One set of hands on a count sheet, whatever frame shows it: a user's
 // gestures by control id, and what the sheet, the archive and the world show
-// afterwards. The fake frame (tests/dialog) and the Qt window (tests/gui)
-// each implement it, so a behaviour's table is written once and run on both.
+// afterwards. The fake frame (tests/dialog), the Qt window (tests/gui) and
+// the Win32 window (tests/windows) each implement it, so a behaviour's table
+// is written once and run on all three.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,8 @@
 // The sheet's behaviours written once, as tables a set of hands plays: the
-// fake frame runs every one (tests/dialog/shared_tables_test.cpp), and so does
-// the Qt window (tests/gui/shared_tables_test.cpp). What only one frame can
-// show stays in that frame's own tests.
+// fake frame runs every one (tests/dialog/shared_tables_test.cpp), and so do
+// the Qt window (tests/gui/) and the program's own Win32 window under Wine
+// (tests/windows/shared_tables_test.cpp). What only one frame can show stays
+// in that frame's own tests.
 #pragma once
 
 #include <functional>
