@@ -92,15 +92,6 @@ bool NoLocksHere(int error)
     return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
 }
 
-// Whether `path` still names the open file: a deletion or a move to the
-// trash may have taken it away while this instance waited for it.
-bool StillNamed(int fd, const std::filesystem::path& path)
-{
-    struct stat open {
-    }, named{};
-    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(open, named);
-}
-
 // Whether the open file lies on a disk of this computer rather than behind
 // a network or a FUSE program, by the file system's type.
 bool OnLocalDisk(int fd)
@@ -188,7 +179,7 @@ File File::Open(const std::filesystem::path& path, Mode mode, std::error_code& e
     file.m_held = locked == 0;
     // Deleted or moved to the trash before it was held: the name's file
     // now, a new archive perhaps, is tried next.
-    if (!StillNamed(file.m_fd, path))
+    if (!file.IsNamed(path))
         return fail(EBUSY);
     return file;
 }
@@ -225,7 +216,9 @@ bool File::isOpen() const
 
 bool File::IsNamed(const std::filesystem::path& path) const
 {
-    return StillNamed(m_fd, path);
+    struct stat open {
+    }, named{};
+    return ::fstat(m_fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(open, named);
 }
 
 std::u16string File::Name() const

@@ -37,10 +37,12 @@ start() {
 }
 start
 
-# REGISTRA (1002) as it stands on the screen, into $shots/$1.png.
+# Where REGISTRA (1002) stands on the screen: left, top, right, bottom.
+registra_place() { "$wine" "$probe" "Numora 1.0" 1002 | tr -d '\r' | grep '^1002 ' | cut -d' ' -f2-5; }
+# REGISTRA as it stands on the screen, into $shots/$1.png.
 registra() {
   local left top right bottom
-  read -r _ left top right bottom _ < <("$wine" "$probe" "Numora 1.0" 1002 | tr -d '\r' | grep '^1002 ')
+  read -r left top right bottom < <(registra_place)
   import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$shots/$1.png"
 }
 xdotool type --delay 60 3  # a count turns REGISTRA on; the focus stays in the 500 count
@@ -69,7 +71,7 @@ start
 "$wine" "$probe" --char 33 >/dev/null 2>&1
 sleep 0.5
 registra numora_registra_mouse_before
-read -r _ left top right bottom _ < <("$wine" "$probe" "Numora 1.0" 1002 | tr -d '\r' | grep '^1002 ')
+read -r left top right bottom < <(registra_place)
 xdotool mousemove "$(((left + right) / 2))" "$(((top + bottom) / 2))" mousedown 1
 sleep 0.3
 xdotool mousemove "$(((left + right) / 2))" "$((bottom + 60))"
