@@ -299,6 +299,9 @@ TEST_F(DraftKeeper, TypingThatNeverPausesIsStillWritten)
         std::this_thread::sleep_for(draft::Keeper::kQuiet / 4);
     }
     EXPECT_GE(keeper->Done(), 2);
+    // The last keys' write may be under way: the file is read once it is
+    // done, since Windows refuses to open a name while it is being replaced.
+    keeper->Flush();
     EXPECT_TRUE(OnDisk());
 }
 
