@@ -30,7 +30,7 @@ qt)
   cp "$1" "$till/Numora"
   export XDG_STATE_HOME="$scratch/state" QT_QPA_PLATFORM=xcb
   drafts="$XDG_STATE_HOME/numora/bozze"
-  run() { (cd "$till" && exec ./Numora >/dev/null 2>&1) & }
+  run() { (cd "$till" && exec ./Numora >>"$scratch/program.log" 2>&1) & }
   end_hard() { for p in $pids; do kill -9 "$p" 2>/dev/null || true; done; }
   ;;
 wine)
@@ -45,7 +45,7 @@ wine)
   drafts="$("$wine" winepath -u "$local_app_data\\Numora\\Bozze" 2>/dev/null | tr -d '\r')"
   [ -n "$drafts" ] || { echo "FAIL: Wine names no %LOCALAPPDATA%"; exit 1; }
   rm -rf "$drafts"  # this copy's own: none from the prefix it was copied from
-  run() { (cd "$till" && exec "$wine" Numora.exe >/dev/null 2>&1) & }
+  run() { (cd "$till" && exec "$wine" Numora.exe >>"$scratch/program.log" 2>&1) & }
   end_hard() { "$wine" "$probe" --terminate "$title" >/dev/null 2>&1 || true; }
   ;;
 *) echo "kept_count.sh qt|wine ..."; exit 2 ;;
@@ -60,20 +60,31 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 pids=""
 
+# Why a start showed no window: the process, whether the display answers,
+# the windows it has, what the programs printed.
+started_why() {
+  echo "process $1: $(ps -o stat=,wchan:32=,etime=,args= -p "$1" 2>/dev/null || echo ended)"
+  echo "display $DISPLAY: $(xdotool getdisplaygeometry 2>&1 || true)"
+  echo "windows: $(xdotool search --name . 2>/dev/null | while read -r w; do printf '%s "%s"; ' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)"; done)"
+  echo "the programs printed:"
+  tail -n 40 "$scratch/program.log" 2>/dev/null || true
+}
 # Starts an instance; its window, a new one among the open ones, gets the keys.
 start() {
-  local before after id
+  local before after id="" pid deadline=$((SECONDS + 120))
   before="$(xdotool search --name "^$title\$" 2>/dev/null | sort || true)"
   run
-  pids="$pids $!"
-  disown "$!"
-  for _ in $(seq 600); do
+  pid="$!"
+  pids="$pids $pid"
+  disown "$pid"
+  while [ "$SECONDS" -lt "$deadline" ]; do
     after="$(xdotool search --name "^$title\$" 2>/dev/null | sort || true)"
     id="$(comm -13 <(echo "$before") <(echo "$after") | tail -n 1)"
     [ -n "$id" ] && break
+    kill -0 "$pid" 2>/dev/null || { fail "the program ended before it showed a window"; started_why "$pid"; return 1; }
     sleep 0.2
   done
-  [ -n "$id" ] || { fail "no new window"; return 1; }
+  [ -n "$id" ] || { fail "no new window within 120 s"; started_why "$pid"; return 1; }
   window_id="$id"
   sleep 3  # until it takes keys
   xdotool windowfocus --sync "$id" 2>/dev/null || true
