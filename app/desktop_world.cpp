@@ -153,31 +153,37 @@ std::optional<dialog::SaveChoice> DesktopWorld::AskSavePath(const dialog::SaveCh
                               std::size_t(std::max<qsizetype>(0, chosen))};
 }
 
-void DesktopOutside::Open(std::u16string_view path)
+void DesktopOutside::Open(const std::filesystem::path& path)
 {
     // A file URL, never a command line: the path cannot become a command.
+    // Made from the path's bytes, each one that is not plain escaped, so a
+    // folder whose name is not text is still the one opened.
+    const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(path.native()).toPercentEncoding("/"));
     // The desktop's services belong to the window's thread: handed over,
     // not waited for, since nothing is done with their answer.
-    const QUrl url = QUrl::fromLocalFile(Q(path));
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
 }
 
-std::error_code DesktopOutside::Delete(std::u16string_view path, Removal how)
+std::error_code DesktopOutside::Delete(const std::filesystem::path& path, Removal how)
 {
     // Into the desktop's trash, so a year of counts deleted by mistake can be
-    // taken back; for good only when the user said so.
+    // taken back; for good only when the user said so. Qt's trash takes
+    // names as text, and a path that is not text would reach it as another
+    // file's name: such a one is left to the deletion for good.
     if (how == Removal::ToTrash) {
-        if (HasHomeTrash() && QFile::moveToTrash(Q(path)))
+        const QByteArray bytes = QByteArray::fromStdString(path.native());
+        const QString name = QFile::decodeName(bytes);
+        if (QFile::encodeName(name) == bytes && HasHomeTrash() && QFile::moveToTrash(name))
             return {};
         // A file its folder does not let go of is no question of the trash.
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        const std::filesystem::path folder = path.parent_path();
         if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
             return {errno, std::generic_category()};
         return std::make_error_code(std::errc::operation_not_supported);
     }
     std::error_code error;
-    std::filesystem::remove(std::filesystem::path(path), error);
+    std::filesystem::remove(path, error);
     return error;
 }
 

@@ -38,8 +38,8 @@ private:
 // "open with", neither waiting for the window's thread.
 class DesktopOutside final : public dialog::Outside {
 public:
-    void Open(std::u16string_view path) override;
-    std::error_code Delete(std::u16string_view path, Removal how) override;
+    void Open(const std::filesystem::path& path) override;
+    std::error_code Delete(const std::filesystem::path& path, Removal how) override;
 };
 
 // The save dialog's type list as Qt names it: "Html file (*.html)".

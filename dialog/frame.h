@@ -110,14 +110,15 @@ public:
     virtual ~Outside() = default;
 
     // Opens a file with the program the desktop associates with it; the
-    // result is not looked at.
-    virtual void Open(std::u16string_view path) = 0;
+    // result is not looked at. Paths as the system names them: a folder's
+    // name need not be text.
+    virtual void Open(const std::filesystem::path& path) = 0;
     // Deletes a file: into the desktop's trash, so that it can be taken
     // back, or for good. What failed, if anything; operation_not_supported
     // when the trash cannot take this file (a share, a disk without one),
     // which is then left where it is.
     enum class Removal { ToTrash, ForGood };
-    [[nodiscard]] virtual std::error_code Delete(std::u16string_view path, Removal how) = 0;
+    [[nodiscard]] virtual std::error_code Delete(const std::filesystem::path& path, Removal how) = 0;
 };
 
 // The world outside the window: keys, screen, questions, the clock, and the

@@ -38,7 +38,7 @@ archive::FileStatus RemoveArchiveFile(const std::filesystem::path& archive, Remo
         return failed(std::make_error_code(std::errc::is_a_directory));
     if (status.type() != std::filesystem::file_type::regular)
         return failed(std::make_error_code(std::errc::invalid_seek));
-    return archive::RemoveArchive(archive, patience, [&] { return outside.Delete(dialog::PathText(archive), how); });
+    return archive::RemoveArchive(archive, patience, [&] { return outside.Delete(archive, how); });
 }
 
 }  // namespace
@@ -223,7 +223,7 @@ void TillDialog::OnBnClickedRegistra()
         Run(Job::Opening, archive, [archive](const archive::Patience&, dialog::Outside& outside) {
             std::error_code ignored;
             if (std::filesystem::exists(archive, ignored))
-                outside.Open(dialog::PathText(archive));
+                outside.Open(archive);
         });
         return;
     }
@@ -278,10 +278,11 @@ bool TillDialog::WriteReport()
             Run(Job::Report, archive,
                 [archive, path, columns = m_edition.report, stamp](const archive::Patience& patience,
                                                                    dialog::Outside& outside) {
-                    archive::FileStatus status = archive::WriteReport(
-                        archive, std::filesystem::path(path), archive::KindOfReport(path), columns, stamp, patience);
+                    const std::filesystem::path report(path);
+                    archive::FileStatus status =
+                        archive::WriteReport(archive, report, archive::KindOfReport(path), columns, stamp, patience);
                     if (status.ok())
-                        outside.Open(path);
+                        outside.Open(report);
                     return status;
                 });
         if (written.ok())

@@ -39,7 +39,9 @@ numora_preset asan build-asan
 # (no window, already under the sanitizers above), odd_archive_test (one
 # thread, gigabytes read: minutes under ThreadSanitizer), kept_count_qt
 # (the program itself, killed and started again: its own Qt has no inline
-# pool; the draft's thread is checked by draft_test), and desktop_test
+# pool; the draft's thread is checked by draft_test), desktop_open_test
+# (one thread of its own, on Qt's X11 platform, whose D-Bus thread the
+# sanitizer cannot follow into Qt), and desktop_test
 # and print_queue_test, whose real save and print dialogs run Qt's
 # file-information thread, and for the same reason the two cases of
 # cashier_test and shared_archive_test with Qt's real save dialog

@@ -18,6 +18,7 @@
 
 #include "dialog/errand.h"
 #include "dialog/frame.h"
+#include "dialog/messages.h"
 
 namespace numora_test {
 
@@ -134,8 +135,8 @@ private:
     class Outside final : public dialog::Outside {
     public:
         Outside(FakeWorld& world, dialog::Outside* desktop) : m_world(world), m_desktop(desktop) {}
-        void Open(std::u16string_view path) override { m_world.opened.emplace_back(path); }
-        std::error_code Delete(std::u16string_view path, Removal how) override
+        void Open(const std::filesystem::path& path) override { m_world.opened.push_back(dialog::PathText(path)); }
+        std::error_code Delete(const std::filesystem::path& path, Removal how) override
         {
             m_world.removals.push_back(how);
             if (m_desktop)
@@ -143,7 +144,7 @@ private:
             if (how == Removal::ToTrash && !m_world.trash)
                 return std::make_error_code(std::errc::operation_not_supported);
             std::error_code error;
-            std::filesystem::remove(std::filesystem::path(path), error);
+            std::filesystem::remove(path, error);
             return error;
         }
 

@@ -24,11 +24,11 @@ namespace {
 // window: the window belongs to another thread.
 class ShellOutside final : public dialog::Outside {
 public:
-    void Open(std::u16string_view path) override
+    void Open(const std::filesystem::path& path) override
     {
         // The thread ends soon after: the shell finishes its work before
         // it returns rather than on a thread that is gone.
-        const std::wstring file = ShellPath(path);
+        const std::wstring file = ShellPath(path.u16string());
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = SEE_MASK_NOASYNC;
@@ -38,18 +38,16 @@ public:
         (void)ShellExecuteExW(&info);
     }
 
-    std::error_code Delete(std::u16string_view path, Removal how) override
+    std::error_code Delete(const std::filesystem::path& path, Removal how) override
     {
         if (how == Removal::ForGood)
-            return DeleteFileW(archive::os::LongForm(std::filesystem::path(Wide(path))).c_str())
-                       ? std::error_code()
-                       : archive::os::LastError();
+            return DeleteFileW(archive::os::LongForm(path).c_str()) ? std::error_code() : archive::os::LastError();
         // Into the recycle bin, so that it can be taken back. Only a fixed
         // disk has one: the shell would delete a file on a share or a
         // memory stick for good, saying nothing.
-        if (!OnDiskWithRecycleBin(path))
+        if (!OnDiskWithRecycleBin(path.u16string()))
             return std::make_error_code(std::errc::operation_not_supported);
-        std::wstring from = Wide(path);
+        std::wstring from = path.native();
         from.push_back(L'\0');  // a list of names, ended by an empty one
         SHFILEOPSTRUCTW op{};
         op.wFunc = FO_DELETE;

@@ -507,6 +507,7 @@ struct Deletion {
     bool trashed;                                                 // the archive's bytes are in the trash
     const char* told;                                             // the reason or the question shown, or nothing
     QMessageBox::StandardButton forGood = QMessageBox::NoButton;  // the answer to deleting it for good
+    const char* folder = "till";                                  // the program's folder
 };
 
 TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
@@ -528,10 +529,13 @@ TEST_P(TillCashierTest, DeletingTheArchiveTrashesOnlyAFile)
          true, false, false, "cartella"},
         {"a pipe", [](const fs::path& a) { ASSERT_EQ(::mkfifo(a.c_str(), 0600), 0); }, true, false, false,
          "non è un file"},
+        // Unpacked from a zip made on Windows: the trash takes names as text.
+        {"an archive in a folder whose name is not text, a trash", file, true, true, false, "per sempre",
+         QMessageBox::Yes, "caff\xE8"},
     };
-    const fs::path till = dir / "till";
     for (const Deletion& c : cases) {
         SCOPED_TRACE(c.what);
+        const fs::path till = dir / c.folder;
         const fs::path home = dir / "home";
         fs::remove_all(home);
         fs::remove_all(till);

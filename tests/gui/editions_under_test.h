@@ -63,10 +63,7 @@ public:
     void TearDown() override { CloseAndCheckNoneLeaked(); }
 
     // The edition's window for a program file in `folder`, on a fresh world.
-    void Open(const std::filesystem::path& folder)
-    {
-        OpenWindow(QString::fromStdString((folder / GetParam().program).string()), GetParam().make);
-    }
+    void Open(const std::filesystem::path& folder) { OpenWindow(folder / GetParam().program, GetParam().make); }
     void Close() { CloseWindow(); }
 
     numora_test::TempDir dir;

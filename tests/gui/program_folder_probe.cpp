@@ -64,8 +64,11 @@ private:
     class Outside final : public dialog::Outside {
     public:
         explicit Outside(dialog::Outside& desktop) : m_desktop(desktop) {}
-        void Open(std::u16string_view) override {}
-        std::error_code Delete(std::u16string_view path, Removal how) override { return m_desktop.Delete(path, how); }
+        void Open(const std::filesystem::path&) override {}
+        std::error_code Delete(const std::filesystem::path& path, Removal how) override
+        {
+            return m_desktop.Delete(path, how);
+        }
 
     private:
         dialog::Outside& m_desktop;

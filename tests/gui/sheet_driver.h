@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
+#include <utility>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -113,9 +115,15 @@ public:
     template <class Make>
     void OpenWindow(const QString& programPath, Make&& make)
     {
+        OpenWindow(std::filesystem::path(U16(programPath)), std::forward<Make>(make));
+    }
+    // A program file named by its bytes, for a folder whose name is not text.
+    template <class Make>
+    void OpenWindow(const std::filesystem::path& programPath, Make&& make)
+    {
         CloseWindow();
         world = FakeWorld();
-        world.programPath = U16(programPath);
+        world.programPath = programPath;
         world.desktop = &desktop;
         dialog = make(world);
         desktop.SetOwner(dialog.get());
