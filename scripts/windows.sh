@@ -81,6 +81,11 @@ ln -s "$scratch/network" "$WINEPREFIX/dosdevices/$letter:"
 "${no_override[@]}" wineserver -k 2>/dev/null || true
 "${no_override[@]}" wineserver -w 2>/dev/null || true
 export NUMORA_NETWORK_DRIVE="${letter^^}:"
+# Wine's server and its services started once, before the tests start
+# their programs side by side, and kept until the run ends: not raced for
+# by the first of them.
+"${no_override[@]}" wineserver -p
+"${no_override[@]}" wine cmd /c exit >/dev/null 2>&1
 
 # Every x64 test but the setup file's: among them Numora.exe on a share
 # that stops answering and four Windows tills filling one disk, which use
